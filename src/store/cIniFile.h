@@ -1,0 +1,87 @@
+#pragma once
+// The key/value store every file of the program goes through (settings, month files, profile,
+// pump, lab, language files). Desktop files are cp1252 with CR LF; handheld files are UTF-16LE
+// behind an "@@@" marker and turn into desktop files at their first write inside the data root.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <stdexcept>
+
+// Raised by Save on an unbound store: error 53 "File not found".
+struct IniError : std::runtime_error {
+    int number;
+    IniError(int n, const char *text) : std::runtime_error(text), number(n) {}
+};
+
+class cIniFile
+{
+public:
+    cIniFile() = default;
+    explicit cIniFile(const QString &path) { setIniFile(path); }
+    ~cIniFile() { CommitBatch(); }
+    cIniFile(const cIniFile &) = delete;
+    cIniFile &operator=(const cIniFile &) = delete;
+
+    QString IniFile() const { return m_path; }
+    void setIniFile(const QString &ptIniFile);
+
+    bool CacheIniFile() const { return m_cache; }
+    void setCacheIniFile(bool pbCacheIniFile) { m_cache = pbCacheIniFile; }
+
+    bool Offline() const { return m_offline; }
+    void setOffline(bool pbOffline) { m_offline = pbOffline; }
+    QString IniContent() const { return m_content; }
+    void setIniContent(const QString &ptIniContent);
+
+    // Code page of a desktop file (1252 unless a language file names another).
+    int CodePage() const { return m_codePage; }
+    void setCodePage(int codePage);
+
+    bool CheckUnicodeFile();
+    bool IsUnicode() const { return m_unicode; }
+
+    QString Load(const QString &ptSection, const QString &ptKey, const QString &ptDefaultValue = QString());
+    // Numbers are written in the system's number format. Throws IniError(53) when unbound.
+    void Save(const QString &ptSection, const QString &ptKey, const QVariant &pvValue);
+    void RemoveKey(const QString &ptSection, const QString &ptKey);
+    void RemoveSection(const QString &ptSection);
+    void WriteAsAnsi();
+
+    // Batch writing: Saves between BeginBatch and CommitBatch edit the file's text in memory and
+    // CommitBatch writes it once, atomically (a day save touches ten keys; the file is written
+    // once, not ten times). Loads inside a batch see the pending text. Handheld and offline
+    // stores ignore batching.
+    void BeginBatch();
+    void CommitBatch();
+
+    // All keys of a section in file order (used by readers that walk a whole section).
+    QStringList Keys(const QString &ptSection);
+
+    // Converts a value to its stored text as Save does.
+    static QString ValueText(const QVariant &v);
+
+    // Test seam: make every whole-file write fail as on a full disk.
+    static void SetFailWrites(bool fail);
+
+private:
+    void parseCached();
+    QHash<QString, QString> m_sections; // cached path: lower-case name -> section text
+    QStringList m_batchLines;
+    bool m_batch = false;
+    bool m_batchDirty = false;
+    bool m_sectionsOfContent = false;
+    QString m_path;
+    QString m_content;      // offline text
+    QString m_held;         // decoded handheld text
+    int m_unicodeCase = 0;  // 1..4 when handheld
+    int m_codePage = 1252;
+    bool m_cache = false;
+    bool m_offline = false;
+    bool m_unicode = false;
+    bool m_heldValid = false;
+    qint64 m_parseStamp = 0;
+};
+
+// Atomic whole-file write: temporary file + rename. Returns false (and leaves the old file) on failure.
+bool WriteFileAtomic(const QString &path, const QByteArray &bytes);
