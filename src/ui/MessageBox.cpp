@@ -59,6 +59,12 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &text, const
 {
     return show(parent, QMessageBox::Question, text, title, buttons, defaultButton);
 }
+QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                const QString &title)
+{
+    return show(parent, icon, text, title, buttons, defaultButton);
+}
 bool getText(QWidget *parent, const QString &prompt, const QString &title, QString &value)
 {
     g_shown << prompt;

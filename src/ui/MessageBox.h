@@ -15,6 +15,10 @@ QMessageBox::StandardButton critical(QWidget *parent, const QString &text, const
 QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &title = {},
                                      QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+// Any icon and button set, for questions that carry a warning or error icon.
+QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                const QString &title = {});
 // Input box; returns false when cancelled.
 bool getText(QWidget *parent, const QString &prompt, const QString &title, QString &value);
 
