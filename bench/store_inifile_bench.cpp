@@ -48,7 +48,7 @@ struct Diary {
                 f.open(QIODevice::WriteOnly);
                 f.write(text);
                 files << p;
-                months << m;
+                months.push_back(m);
             }
         }
     }

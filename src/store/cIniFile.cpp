@@ -5,6 +5,7 @@
 #include "store/Settings.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -13,12 +14,79 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <list>
 #include <memory>
+
+// Parsed form of a desktop (ANSI) file as the platform's private-profile reader sees it:
+// sections and keys case-insensitive, blanks around key and value dropped, quotes removed,
+// first occurrence wins. Values are kept as ranges of the decoded text, so parsing allocates
+// little more than the lower-case keys.
+struct Range {
+    qsizetype pos = 0, len = 0;
+};
+// A key as a view into the parsed text, hashed and compared without regard to case, so that
+// neither parsing nor a lookup has to build a lower-case copy.
+struct FoldKey {
+    QStringView view;
+    size_t hash;
+    explicit FoldKey(QStringView v) : view(v), hash(foldHash(v)) {}
+    static size_t foldHash(QStringView v)
+    {
+        size_t h = 1469598103934665603ULL;
+        for (QChar c : v) {
+            char16_t u = c.unicode();
+            if (u < 128) {
+                if (u >= 'A' && u <= 'Z')
+                    u = char16_t(u + 32);
+            } else {
+                u = c.toCaseFolded().unicode();
+            }
+            h = (h ^ u) * 1099511628211ULL;
+        }
+        return h;
+    }
+    bool operator==(const FoldKey &o) const
+    {
+        if (hash != o.hash || view.size() != o.view.size())
+            return false;
+        // Keys are nearly always spelled alike: try the plain comparison first.
+        return std::memcmp(view.data(), o.view.data(), size_t(view.size()) * sizeof(QChar)) == 0 ||
+               view.compare(o.view, Qt::CaseInsensitive) == 0;
+    }
+};
+inline size_t qHash(const FoldKey &k, size_t seed = 0)
+{
+    return k.hash ^ seed;
+}
+
+struct IniParsedSection {
+    QHash<FoldKey, Range> values; // key (any case) -> value range
+    QVector<Range> keys;          // keys in file order, as spelled
+};
+struct IniParsedFile {
+    QString text;
+    QHash<QString, std::shared_ptr<IniParsedSection>> sections; // lower-case name
+    QString value(const IniParsedSection &sec, QStringView key) const
+    {
+        auto it = sec.values.constFind(FoldKey(key.trimmed()));
+        return it == sec.values.constEnd() ? QString() : text.mid(it->pos, it->len);
+    }
+    QStringList keys(const IniParsedSection &sec) const
+    {
+        QStringList out;
+        out.reserve(sec.keys.size());
+        for (const Range &r : sec.keys)
+            out << text.mid(r.pos, r.len);
+        return out;
+    }
+};
 
 namespace {
 
 bool g_failWrites = false;
+// Bumped by every write of this process, so cached parses of any file are checked again.
+quint64 g_writeGeneration = 1;
 
 // Identity of a file's current contents, cheap to take: a changed file (also one replaced by
 // an atomic rename, or touched within the same second) gives a different stamp.
@@ -47,27 +115,6 @@ QByteArray readAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
-}
-
-// Parsed form of a desktop (ANSI) file as the platform's private-profile reader sees it:
-// sections and keys case-insensitive, blanks around key and value dropped, quotes removed,
-// first occurrence wins.
-struct ParsedSection {
-    QHash<QString, QString> values; // lower-case key -> value
-    QStringList keys;               // keys in file order, as spelled
-};
-struct ParsedFile {
-    QHash<QString, std::shared_ptr<ParsedSection>> sections; // lower-case name
-};
-
-QString unquote(QString v)
-{
-    v = v.trimmed();
-    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
-        v = v.mid(1, v.size() - 2);
-    if (v.size() > 9999)
-        v.truncate(9999);
-    return v;
 }
 
 // Calls fn(lineStart, lineLength) for each line; accepts CR LF, LF and a lone trailing CR.
@@ -104,19 +151,27 @@ bool isHeader(QStringView line, QString *name)
     return false;
 }
 
-std::shared_ptr<ParsedFile> parseDesktop(const QString &text)
+bool isSpace(QChar c)
 {
-    auto pf = std::make_shared<ParsedFile>();
-    ParsedSection *cur = nullptr;
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+std::shared_ptr<IniParsedFile> parseDesktop(const QString &source)
+{
+    auto pf = std::make_shared<IniParsedFile>();
+    pf->text = source;
+    const QString &text = pf->text;
+    const QChar *d = text.constData();
+    IniParsedSection *cur = nullptr;
     forEachLine(text, [&](qsizetype start, qsizetype len) {
-        QStringView line(text.constData() + start, len);
+        QStringView line(d + start, len);
         QString name;
-        if (isHeader(line, &name)) {
+        if (!line.isEmpty() && (line.front() == QLatin1Char('[') || isSpace(line.front())) && isHeader(line, &name)) {
             QString lower = name.toLower();
             if (pf->sections.contains(lower)) {
                 cur = nullptr; // a repeated section is never read
             } else {
-                auto sec = std::make_shared<ParsedSection>();
+                auto sec = std::make_shared<IniParsedSection>();
                 cur = sec.get();
                 pf->sections.insert(lower, sec);
             }
@@ -124,17 +179,31 @@ std::shared_ptr<ParsedFile> parseDesktop(const QString &text)
         }
         if (!cur)
             return;
-        qsizetype eq = line.indexOf(QLatin1Char('='));
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             return;
-        QString key = line.left(eq).trimmed().toString();
-        if (key.isEmpty())
+        qsizetype ks = 0, ke = eq;
+        while (ks < ke && line[ks].isSpace())
+            ++ks;
+        while (ke > ks && line[ke - 1].isSpace())
+            --ke;
+        if (ke == ks)
             return;
-        QString lower = key.toLower();
-        if (cur->values.contains(lower))
+        const FoldKey key(line.mid(ks, ke - ks));
+        if (cur->values.contains(key))
             return;
-        cur->values.insert(lower, unquote(line.mid(eq + 1).toString()));
-        cur->keys << key;
+        qsizetype vs = eq + 1, ve = len;
+        while (vs < ve && line[vs].isSpace())
+            ++vs;
+        while (ve > vs && line[ve - 1].isSpace())
+            --ve;
+        if (ve - vs >= 2 && line[vs] == QLatin1Char('"') && line[ve - 1] == QLatin1Char('"')) {
+            ++vs;
+            --ve;
+        }
+        ve = std::min(ve, vs + 9999);
+        cur->values.insert(key, Range{start + vs, ve - vs});
+        cur->keys.push_back(Range{start + ks, ke - ks});
     });
     return pf;
 }
@@ -146,12 +215,12 @@ struct CacheEntry {
     QString path;
     int codePage;
     FileStamp stamp;
-    std::shared_ptr<ParsedFile> parsed;
+    std::shared_ptr<IniParsedFile> parsed;
 };
 std::list<CacheEntry> g_cache; // most recently used first
 constexpr size_t kCacheEntries = 48;
 
-std::shared_ptr<ParsedFile> parsedFile(const QString &path, int codePage)
+std::shared_ptr<IniParsedFile> parsedFile(const QString &path, int codePage)
 {
     FileStamp st = stampOf(path);
     if (st.size < 0)
@@ -409,6 +478,7 @@ bool WriteFileAtomic(const QString &path, const QByteArray &bytes)
     }
     bool ok = f.commit();
     forget(path);
+    ++g_writeGeneration;
     return ok;
 }
 
@@ -423,16 +493,35 @@ void cIniFile::setIniFile(const QString &ptIniFile)
         CommitBatch();
     m_path = ptIniFile;
     m_parseStamp = 0;
+    m_parsed.reset();
+    m_lastSectionData = nullptr;
     m_held.clear();
     m_heldValid = false;
     m_sections.clear();
     CheckUnicodeFile();
 }
 
+const IniParsedFile *cIniFile::desktopParse()
+{
+    // A store that reads many keys of one file checks the file again only when this process
+    // wrote any file, or after a short while (changes by other programs).
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_parsed && m_parsedGeneration == g_writeGeneration && now - m_parsedAt >= 0 && now - m_parsedAt < 250)
+        return m_parsed.get();
+    m_parsed = parsedFile(m_path, m_codePage);
+    m_parsedGeneration = g_writeGeneration;
+    m_parsedAt = now;
+    m_lastSection.clear();
+    m_lastSectionData = nullptr;
+    return m_parsed.get();
+}
+
 void cIniFile::setCodePage(int codePage)
 {
     m_codePage = codePage > 0 ? codePage : 1252;
     m_parseStamp = 0;
+    m_parsed.reset();
+    m_lastSectionData = nullptr;
 }
 
 void cIniFile::setIniContent(const QString &ptIniContent)
@@ -492,7 +581,7 @@ QString cIniFile::Load(const QString &ptSection, const QString &ptKey, const QSt
         auto pf = parseDesktop(joinLines(m_batchLines));
         auto sec = pf->sections.value(ptSection.trimmed().toLower());
         if (sec)
-            result = sec->values.value(ptKey.trimmed().toLower());
+            result = pf->value(*sec, ptKey);
     } else if (m_cache || m_unicode || m_offline) {
         if (m_offline) {
             parseCached();
@@ -508,12 +597,17 @@ QString cIniFile::Load(const QString &ptSection, const QString &ptKey, const QSt
         if (it != m_sections.constEnd())
             result = lookupInSection(*it, ptKey);
     } else {
-        auto pf = parsedFile(m_path, m_codePage);
+        const IniParsedFile *pf = desktopParse();
         if (!pf)
             return ptDefaultValue;
-        auto sec = pf->sections.value(ptSection.trimmed().toLower());
-        if (sec)
-            result = sec->values.value(ptKey.trimmed().toLower());
+        if (ptSection != m_lastSection || m_lastSectionData == nullptr) {
+            m_lastSection = ptSection;
+            auto it = pf->sections.constFind(ptSection.trimmed().toLower());
+            m_lastSectionData = it == pf->sections.constEnd() ? nullptr : it->get();
+            if (!m_lastSectionData)
+                return ptDefaultValue;
+        }
+        result = pf->value(*m_lastSectionData, ptKey);
     }
     return result.isEmpty() ? ptDefaultValue : result;
 }
@@ -532,15 +626,15 @@ QStringList cIniFile::Keys(const QString &ptSection)
         int c = unicodeCase(b);
         text = c ? decodeHandheld(b, c) : CodePage::decode(b, m_codePage);
     } else {
-        auto pf = parsedFile(m_path, m_codePage);
+        const IniParsedFile *pf = desktopParse();
         if (!pf)
             return {};
         auto sec = pf->sections.value(ptSection.trimmed().toLower());
-        return sec ? sec->keys : QStringList();
+        return sec ? pf->keys(*sec) : QStringList();
     }
     auto pf = parseDesktop(text);
     auto sec = pf->sections.value(ptSection.trimmed().toLower());
-    return sec ? sec->keys : QStringList();
+    return sec ? pf->keys(*sec) : QStringList();
 }
 
 QString cIniFile::ValueText(const QVariant &v)

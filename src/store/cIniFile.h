@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
 
 // Raised by Save on an unbound store: error 53 "File not found".
@@ -66,6 +67,12 @@ public:
 
 private:
     void parseCached();
+    const struct IniParsedFile *desktopParse();
+    std::shared_ptr<const struct IniParsedFile> m_parsed; // desktop file, as last validated
+    quint64 m_parsedGeneration = 0;
+    qint64 m_parsedAt = 0;
+    QString m_lastSection;
+    const struct IniParsedSection *m_lastSectionData = nullptr;
     QHash<QString, QString> m_sections; // cached path: lower-case name -> section text
     QStringList m_batchLines;
     bool m_batch = false;

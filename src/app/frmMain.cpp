@@ -1,0 +1,331 @@
+#include "app/frmMain.h"
+
+#include "app/AboutPage.h"
+#include "app/SettingsPage.h"
+#include "app/frmWeitereEinstellungen.h"
+#include "languages/LanguageGui.h"
+#include "languages/frmSprache.h"
+#include "languages/frmUebersetzen.h"
+#include "languages/mLanguageText.h"
+#include "store/Clock.h"
+#include "store/Settings.h"
+#include "store/StartUp.h"
+#include "store/mGlobSub.h"
+#include "ui/MessageBox.h"
+#include "ui/OrvTabWidget.h"
+#include "ui/PageIconGui.h"
+
+#include "daysheet/DaySheetPage.h"
+#include "evaluation/StatisticsPage.h"
+#include "profile/ProfilePage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+// 15 twips are one pixel at 96 dpi.
+constexpr int twips(int t)
+{
+    return t / 15;
+}
+} // namespace
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Glykodo"));
+    setWindowIcon(PageIcon::icon(PageIcon::Uebersicht));
+}
+
+frmMain::~frmMain() = default;
+
+QWidget *frmMain::page(int index) const
+{
+    return index >= 0 && index < 6 ? m_pages[index] : nullptr;
+}
+
+bool frmMain::StartUp(const QStringList &arguments)
+{
+    // The write check ran in main() before any window; here the settings are bound and read.
+    resize(twips(6060), twips(6240));
+    const bool firstStart = !QFileInfo::exists(Paths::ProgramFolder() + QStringLiteral("Glykodo.ini"));
+    MigrateSettings();
+
+    QString language = ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("Sprache"));
+    if (language.isEmpty() || !IsValidLanguageCode(language)) {
+        frmSprache::Choose(nullptr);
+        language = ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("Sprache"));
+        if (language.isEmpty())
+            language = QStringLiteral("DE");
+    }
+    ReadAllSettings();
+    InitLanguage(language);
+    SetLanguageTextProvider([](int id) { return GetLanguageText(id); });
+
+    StartUpSteps::ResolveDataDirectory();
+    QDir().mkpath(Paths::DataDirectory());
+
+    buildPages();
+    applyLayout(Settings().layout);
+    fInitLanguage();
+    connect(&LanguageNotifier::instance(), &LanguageNotifier::LanguageChanged, this, &frmMain::fInitLanguage);
+
+    // Tray icon with the program title; its menu restores the window or ends the program.
+    m_trayMenu = new QMenu(this);
+    QAction *restore = m_trayMenu->addAction(QStringLiteral("Glykodo"));
+    connect(restore, &QAction::triggered, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    QAction *quit = m_trayMenu->addAction(GetLanguageText(176, QStringLiteral(" ")).trimmed());
+    quit->setObjectName(QStringLiteral("mnuBeenden"));
+    connect(quit, &QAction::triggered, this, &frmMain::exitProgram);
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setToolTip(QStringLiteral("Glykodo"));
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+
+    // The day sheet is the page people use every day: start there.
+    m_tab->setCurrTab(PageUebersicht);
+    onCurrentChanged(PageUebersicht);
+
+    if (firstStart) {
+        const QString doc = language == QLatin1String("DE") && QFileInfo::exists(Paths::SharedFile("QuickStartDe.doc"))
+                                ? Paths::SharedFile("QuickStartDe.doc")
+                                : Paths::SharedFile("QuickStartEn.doc");
+        if (QFileInfo::exists(doc))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(doc));
+    }
+
+    for (const QString &a : arguments)
+        if (a.compare(QLatin1String("/minimized"), Qt::CaseInsensitive) == 0)
+            m_startMinimized = true;
+    for (const QString &a : arguments) {
+        if (a.compare(QLatin1String("/translate"), Qt::CaseInsensitive) == 0) {
+            const QString code =
+                ReadSetting(QString(), QStringLiteral("Translation"), QStringLiteral("Language")).trimmed();
+            if (IsValidLanguageCode(code))
+                openTranslationEditor(code.toUpper());
+        } else if (a.startsWith(QLatin1String("Translate:"), Qt::CaseInsensitive)) {
+            const QString code = a.mid(10).trimmed();
+            if (IsValidLanguageCode(code))
+                openTranslationEditor(code.toUpper());
+        }
+    }
+    return true;
+}
+
+void frmMain::buildPages()
+{
+    m_tab = new OrvTab(this);
+    m_tab->setObjectName(QStringLiteral("tabMain"));
+    setCentralWidget(m_tab);
+
+    m_profile = new ProfilePage(this);
+    m_daySheet = new DaySheetPage(this);
+    m_statistics = new StatisticsPage(this);
+    m_diagnose = new QWidget(this);
+    m_diagnose->setObjectName(QStringLiteral("DiagnosePage"));
+    m_settings = new SettingsPage(this);
+    m_about = new AboutPage(this);
+    m_pages[PageProfil] = m_profile;
+    m_pages[PageUebersicht] = m_daySheet;
+    m_pages[PageStatistik] = m_statistics;
+    m_pages[PageDiagnose] = m_diagnose;
+    m_pages[PageEinstellungen] = m_settings;
+    m_pages[PageUeber] = m_about;
+    for (int i = 0; i < 6; ++i)
+        m_tab->addPage(m_pages[i], PageCaption(i), OutlookCaption(i), PageIcon::icon(i));
+    // The comparison of two periods is not part of this version: its tab stays greyed.
+    m_tab->setTabEnabled(PageDiagnose, false);
+
+    connect(m_tab, &OrvTab::Switch, this, &frmMain::onSwitch);
+    connect(m_tab, &OrvTab::currentChanged, this, &frmMain::onCurrentChanged);
+    connect(m_settings, &SettingsPage::layoutChanged, this, &frmMain::applyLayout);
+    connect(m_settings, &SettingsPage::languageDialogRequested, this, &frmMain::openLanguageDialog);
+    connect(m_settings, &SettingsPage::furtherSettingsRequested, this, &frmMain::openFurtherSettings);
+    connect(m_settings, &SettingsPage::rowsVisibilityChanged, m_daySheet, [this] { m_daySheet->arrangeRows(); });
+    connect(m_settings, &SettingsPage::colourSchemeChanged, m_daySheet, [this] { m_daySheet->settingsChanged(); });
+    connect(m_settings, &SettingsPage::suggestionSecondsChanged, m_daySheet,
+            [this] { m_daySheet->settingsChanged(); });
+    connect(m_profile, &ProfilePage::patientChanged, this, &frmMain::patientChanged);
+}
+
+void frmMain::fInitLanguage()
+{
+    for (int i = 0; i < 6; ++i) {
+        m_tab->setTabCaption(i, PageCaption(i));
+        m_tab->setOutlookCaption(i, OutlookCaption(i));
+    }
+    QList<QWidget *> roots;
+    for (QWidget *p : m_pages)
+        roots << p;
+    ::fInitLanguage(this, roots);
+    if (m_about)
+        m_about->refresh();
+    if (m_trayMenu) {
+        const auto actions = m_trayMenu->actions();
+        if (actions.size() > 1)
+            actions[1]->setText(GetLanguageText(176, QStringLiteral(" ")).trimmed());
+    }
+}
+
+void frmMain::onSwitch(int oldTab, int newTab, bool *cancel)
+{
+    if (oldTab == newTab)
+        return;
+    if (oldTab == PageEinstellungen && !m_settings->LeaveSettingsPage()) {
+        *cancel = true;
+        return;
+    }
+    if (oldTab == PageUebersicht && !m_daySheet->leavePage()) {
+        *cancel = true;
+        return;
+    }
+    if (oldTab == PageProfil && m_profile->isDirty())
+        m_profile->fProfilSpeichern();
+    m_daySheet->hideBolusSuggestion();
+}
+
+void frmMain::onCurrentChanged(int tab)
+{
+    switch (tab) {
+    case PageProfil:
+        m_profile->fProfilLesen();
+        break;
+    case PageUebersicht:
+        m_daySheet->reloadProfile();
+        m_daySheet->enterPage();
+        break;
+    case PageStatistik:
+        m_statistics->enterPage();
+        break;
+    case PageEinstellungen:
+        m_settings->enterPage();
+        break;
+    case PageUeber:
+        m_about->refresh();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::applyLayout(int style)
+{
+    if (style < 0 || style > 2)
+        style = 0;
+    m_tab->setTabStyle(style);
+    if (style == 2) {
+        // The Outlook bar needs more room; keep the window on the screen.
+        QSize want = size().expandedTo(QSize(twips(8100), twips(6345)));
+        resize(want);
+        if (QScreen *s = screen()) {
+            QRect avail = s->availableGeometry();
+            QRect g = frameGeometry();
+            if (!avail.contains(g))
+                move(std::max(avail.left(), std::min(g.left(), avail.right() - g.width())),
+                     std::max(avail.top(), std::min(g.top(), avail.bottom() - g.height())));
+        }
+    }
+}
+
+void frmMain::openLanguageDialog()
+{
+    const QString code = ReadSetting(QString(), QStringLiteral("Translation"), QStringLiteral("Language")).trimmed();
+    frmSprache::Choose(this);
+    ReadAllSettings();
+    InitLanguage(ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("Sprache")));
+    m_settings->enterPage();
+    Q_UNUSED(code);
+}
+
+void frmMain::openFurtherSettings()
+{
+    frmWeitereEinstellungen dlg(this);
+    connect(&dlg, &frmWeitereEinstellungen::chartOptionsChanged, this, [this] { m_statistics->enterPage(); });
+    dlg.exec();
+}
+
+void frmMain::openTranslationEditor(const QString &code)
+{
+    const QString path = WritableLanguageFilePath(code);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.close();
+    }
+    auto *editor = new frmUebersetzen(nullptr);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->SpracheUebersetzen(code);
+    editor->show();
+}
+
+void frmMain::patientChanged()
+{
+    m_daySheet->reloadProfile();
+    m_daySheet->enterPage();
+}
+
+bool frmMain::saveBeforeClose()
+{
+    // A day that could not be saved keeps the window open: nothing typed may be lost.
+    if (m_tab && m_tab->currTab() == PageUebersicht && !m_daySheet->leavePage())
+        return false;
+    if (m_tab && m_tab->currTab() == PageProfil && m_profile->isDirty())
+        m_profile->fProfilSpeichern();
+    return true;
+}
+
+void frmMain::exitProgram()
+{
+    m_exiting = true;
+    close();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (Settings().sysTray && !m_exiting && m_tray && m_tray->isVisible()) {
+        // Closing only minimises; the tray icon brings the window back.
+        event->ignore();
+        hide();
+        return;
+    }
+    if (!saveBeforeClose()) {
+        m_exiting = false;
+        event->ignore();
+        return;
+    }
+    if (m_tray)
+        m_tray->hide();
+    event->accept();
+    qApp->quit();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray && m_tray->isVisible())
+        hide();
+}
