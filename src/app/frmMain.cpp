@@ -76,6 +76,9 @@ bool frmMain::StartUp(const QStringList &arguments)
     QDir().mkpath(Paths::DataDirectory());
 
     buildPages();
+    if (Settings().multiPatient)
+        m_profile->fillPatients();
+    m_profile->fProfilLesen();
     applyLayout(Settings().layout);
     fInitLanguage();
     connect(&LanguageNotifier::instance(), &LanguageNotifier::LanguageChanged, this, &frmMain::fInitLanguage);
@@ -119,18 +122,12 @@ bool frmMain::StartUp(const QStringList &arguments)
     for (const QString &a : arguments)
         if (a.compare(QLatin1String("/minimized"), Qt::CaseInsensitive) == 0)
             m_startMinimized = true;
-    for (const QString &a : arguments) {
-        if (a.compare(QLatin1String("/translate"), Qt::CaseInsensitive) == 0) {
-            const QString code =
-                ReadSetting(QString(), QStringLiteral("Translation"), QStringLiteral("Language")).trimmed();
-            if (IsValidLanguageCode(code))
-                openTranslationEditor(code.toUpper());
-        } else if (a.startsWith(QLatin1String("Translate:"), Qt::CaseInsensitive)) {
-            const QString code = a.mid(10).trimmed();
-            if (IsValidLanguageCode(code))
-                openTranslationEditor(code.toUpper());
-        }
-    }
+    bool translate = false;
+    for (const QString &a : arguments)
+        translate |= a.compare(QLatin1String("/translate"), Qt::CaseInsensitive) == 0 ||
+                     a.startsWith(QLatin1String("Translate:"), Qt::CaseInsensitive);
+    if (translate)
+        StartTranslationEditor(arguments, nullptr);
     return true;
 }
 
@@ -235,6 +232,7 @@ void frmMain::applyLayout(int style)
     if (style < 0 || style > 2)
         style = 0;
     m_tab->setTabStyle(style);
+    m_tab->setIconSize(style == 2 ? 1 : 0);
     if (style == 2) {
         // The Outlook bar needs more room; keep the window on the screen.
         QSize want = size().expandedTo(QSize(twips(8100), twips(6345)));
@@ -251,12 +249,12 @@ void frmMain::applyLayout(int style)
 
 void frmMain::openLanguageDialog()
 {
-    const QString code = ReadSetting(QString(), QStringLiteral("Translation"), QStringLiteral("Language")).trimmed();
+    // With a translation language set, the button also opens the translation editor.
+    StartTranslationEditor({}, nullptr);
     frmSprache::Choose(this);
     ReadAllSettings();
     InitLanguage(ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("Sprache")));
     m_settings->enterPage();
-    Q_UNUSED(code);
 }
 
 void frmMain::openFurtherSettings()
@@ -264,22 +262,6 @@ void frmMain::openFurtherSettings()
     frmWeitereEinstellungen dlg(this);
     connect(&dlg, &frmWeitereEinstellungen::chartOptionsChanged, this, [this] { m_statistics->enterPage(); });
     dlg.exec();
-}
-
-void frmMain::openTranslationEditor(const QString &code)
-{
-    const QString path = WritableLanguageFilePath(code);
-    if (path.isEmpty())
-        return;
-    if (!QFileInfo::exists(path)) {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.close();
-    }
-    auto *editor = new frmUebersetzen(nullptr);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->SpracheUebersetzen(code);
-    editor->show();
 }
 
 void frmMain::patientChanged()

@@ -45,7 +45,6 @@ private:
     void applyLayout(int style);
     void openLanguageDialog();
     void openFurtherSettings();
-    void openTranslationEditor(const QString &code);
     bool saveBeforeClose();
     void patientChanged();
 

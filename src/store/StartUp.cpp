@@ -1,12 +1,12 @@
 #include "store/StartUp.h"
 
+#include "store/Patients.h"
 #include "store/Settings.h"
 #include "store/mGlobSub.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 
 bool StartUpSteps::WriteCheck(const QString &folder)
 {
@@ -22,11 +22,9 @@ bool StartUpSteps::WriteCheck(const QString &folder)
 
 QStringList StartUpSteps::PatientList()
 {
-    QStringList names = QDir(Paths::GetDataRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList names = ListPatients();
     // The handheld exchange folder of a single patient is not a patient.
     names.removeAll(QStringLiteral("SmartphoneSync"));
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
 }
 

@@ -325,9 +325,9 @@ QHash<QString, QString> splitSections(const QString &text)
 
 QString lookupInSection(const QString &sectionText, const QString &key)
 {
+    // The whole section takes part: a window of the first 10000 characters would hide the
+    // later days of a long handheld month file, and a save would then overwrite them.
     QStringView sec(sectionText);
-    if (sec.size() > 10000)
-        sec = sec.left(10000);
     const QString needle = key + QLatin1Char('=');
     qsizetype from = 0;
     while (true) {

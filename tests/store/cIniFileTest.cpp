@@ -231,3 +231,16 @@ TEST_F(IniTest, BrokenFilesNeverBreakReadsOrWrites)
     cIniFile mixed(path("mixed"));
     EXPECT_EQ(mixed.Load("S", "c"), "3");
 }
+
+TEST_F(IniTest, LongHandheldSectionsAreReadWhole)
+{
+    QByteArray text = "[4]\r\n";
+    for (int d = 1; d <= 31; ++d)
+        text += QByteArray::number(d) + "-Bem=" + QByteArray(400, 'x') + "\r\n";
+    text += "31=120#\r\n";
+    const QString p = path("out/long.dat");
+    writeBytes(p, handheld(text));
+    cIniFile ini(p);
+    ASSERT_TRUE(ini.IsUnicode());
+    EXPECT_EQ(ini.Load("4", "31"), "120#");
+}

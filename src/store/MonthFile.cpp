@@ -1,0 +1,465 @@
+#include "store/MonthFile.h"
+
+#include "store/Clock.h"
+#include "store/CodePage.h"
+#include "store/DayGrid.h"
+#include "store/DeletionRecords.h"
+#include "store/Settings.h"
+#include "store/cIniFile.h"
+#include "store/mGlobSub.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+const QString kHash = QStringLiteral("#");
+
+// Handheld files start with "@@@" as single bytes (at offset 0 or 1) or as UTF-16 text
+// (optionally behind a byte-order mark); the rest is UTF-16LE.
+QString decodeHandheldText(const QByteArray &b, bool *handheld)
+{
+    *handheld = false;
+    if (b.size() <= 9)
+        return {};
+    qsizetype skip = -1;
+    if (b.startsWith("@@@"))
+        skip = 3;
+    else if (b.mid(1, 3) == "@@@")
+        skip = 4;
+    else if (b.startsWith(QByteArray("@\0@\0@\0", 6)))
+        skip = 6;
+    else if (b.startsWith(QByteArray("\xFF\xFE@\0@\0@\0", 8)))
+        skip = 8;
+    if (skip < 0)
+        return {};
+    *handheld = true;
+    QByteArray body = b.mid(skip);
+    if (body.size() % 2)
+        body.chop(1);
+    QString s(reinterpret_cast<const QChar *>(body.constData()), body.size() / 2);
+    // The single bytes CR LF our writer appends read back as one unit 0x0A0D.
+    if (!s.isEmpty() && s.back().unicode() == 0x0A0D)
+        s.chop(1);
+    while (!s.isEmpty() && s.back().unicode() == 0)
+        s.chop(1);
+    return s;
+}
+
+// Keeps a trailing hypoglycaemia mark ("-" or "--") of a glucose cell.
+QString hypoMark(const QString &cell)
+{
+    if (cell.endsWith(QLatin1String("--")))
+        return QStringLiteral("--");
+    if (cell.endsWith(QLatin1Char('-')))
+        return QStringLiteral("-");
+    return {};
+}
+
+// A glucose cell as the day sheet shows it: 0 or unreadable shows empty; with the automatic
+// conversion on, a number is converted from the day's unit into the profile unit.
+QString shownGlucose(const QString &cell, const QString &fromUnit, bool convert)
+{
+    const QString c = cell.trimmed();
+    if (c.isEmpty())
+        return {};
+    if (c == QLatin1String("-") || c == QLatin1String("--"))
+        return c;
+    const double v = ParseGlucose(c);
+    if (v == 0 || !std::isfinite(v))
+        return {};
+    if (!convert || fromUnit == ValueSettings().profileUnit)
+        return cell;
+    const float converted = ConvertGlucose(v, ValueSettings().profileUnit, fromUnit);
+    return NumberText(QString::number(converted, 'g', 7).toDouble()) + hypoMark(c);
+}
+
+QString timesKey(const QString &base) { return base + QStringLiteral("-Zeiten"); }
+
+// Filled header times of sheet `sheet` (FillTimes chained from the first sheet), and the
+// last time, which seeds the next sheet.
+DayRow sheetTimes(const MonthFileReader &r, int day, int sheet, const DayRow &defaults, QString *last)
+{
+    DayRow first = SplitRow(r.value(timesKey(SheetBaseKey(day, 0))));
+    for (int i = 0; i < kColumns; ++i)
+        if (first[i].trimmed().isEmpty())
+            first[i] = defaults[i];
+    if (sheet == 0) {
+        *last = first[7];
+        return first;
+    }
+    QString prev = first[7];
+    DayRow filled;
+    for (int k = 1; k <= sheet; ++k) {
+        DayRow raw = SplitRow(r.value(timesKey(SheetBaseKey(day, k))));
+        filled = SplitRow(FillTimes(JoinRow(raw), prev));
+    }
+    *last = prev;
+    return filled;
+}
+
+QString remarkForStore(QString remark)
+{
+    remark.replace(QLatin1String("\r\n"), QLatin1String("||"));
+    remark.replace(QLatin1Char('\n'), QLatin1String("||"));
+    remark.replace(QLatin1Char('\r'), QLatin1String("||"));
+    return remark;
+}
+
+// What the store's reader gives back for a written value.
+QString readBackForm(QString v)
+{
+    v = v.trimmed();
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        v = v.mid(1, v.size() - 2);
+    return v.left(9999);
+}
+
+} // namespace
+
+MonthFileLocation MonthFileOf(const QDate &date)
+{
+    return MonthFileOf(date, Paths::DataDirectory());
+}
+
+MonthFileLocation MonthFileOf(const QDate &date, const QString &dataDirectory)
+{
+    QString dir = dataDirectory;
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    MonthFileLocation loc;
+    loc.path = dir + QStringLiteral("GlykodoData%1-%2.dat")
+                         .arg(date.year(), 4, 10, QLatin1Char('0'))
+                         .arg(date.month(), 2, 10, QLatin1Char('0'));
+    loc.section = QString::number(date.month());
+    loc.dayKey = QString::number(date.day());
+    return loc;
+}
+
+QString SheetBaseKey(int day, int sheet)
+{
+    return sheet > 0 ? QStringLiteral("%1-%2").arg(day).arg(sheet) : QString::number(day);
+}
+
+DayRow SplitRow(const QString &value)
+{
+    DayRow row;
+    const QStringList f = SplitFields(value, kHash);
+    for (int i = 0; i < kColumns && i < f.size(); ++i)
+        row[i] = f[i];
+    return row;
+}
+
+QString JoinRow(const DayRow &cells)
+{
+    QString s;
+    for (const QString &c : cells) {
+        s += c;
+        s += QLatin1Char('#');
+    }
+    return s;
+}
+
+bool RowIsEmpty(const DayRow &cells)
+{
+    for (const QString &c : cells)
+        if (!c.isEmpty())
+            return false;
+    return true;
+}
+
+QString RowValue(const DayRow &cells)
+{
+    return RowIsEmpty(cells) ? QString() : JoinRow(cells);
+}
+
+DayRow DefaultTimes()
+{
+    static const char *const k24[8] = {"03:00", "07:00", "10:00", "13:00", "16:00", "18:00", "20:00", "22:00"};
+    static const char *const kAmPm[8] = {"3:00a", "7:00a", "10:00a", "1:00p", "4:00p", "6:00p", "8:00p", "10:00p"};
+    const QString setting = Settings().defaultTimes;
+    const bool useAmPm = setting.trimmed().isEmpty() && ValueSettings().amPm;
+    DayRow row;
+    for (int i = 0; i < kColumns; ++i)
+        row[i] = QString::fromLatin1(useAmPm ? kAmPm[i] : k24[i]);
+    const DayRow custom = SplitRow(setting);
+    for (int i = 0; i < kColumns; ++i)
+        if (!custom[i].trimmed().isEmpty())
+            row[i] = custom[i].trimmed();
+    return row;
+}
+
+int ExtraSheetsOf(const QString &storedValue, const QStringList &sectionKeys, int day)
+{
+    const double v = NumericValue(storedValue);
+    if (!std::isfinite(v) || v <= 0)
+        return 0;
+    if (v <= kMaxExtraSheets)
+        return int(v);
+    // Damaged count: trust the sheets that really have keys.
+    const QString prefix = QString::number(day) + QLatin1Char('-');
+    int highest = 0;
+    for (const QString &k : sectionKeys) {
+        if (!k.startsWith(prefix))
+            continue;
+        const QStringView rest = QStringView(k).mid(prefix.size());
+        qsizetype n = 0;
+        while (n < rest.size() && rest[n].isDigit())
+            ++n;
+        if (n == 0 || n > 3)
+            continue;
+        highest = qMax(highest, rest.left(n).toInt());
+    }
+    return qMin(highest, kMaxExtraSheets);
+}
+
+bool MonthFileReader::open(const QString &path, const QString &section)
+{
+    m_values.clear();
+    m_keys.clear();
+    m_handheld = false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.peek(10);
+    bool handheld = false;
+    decodeHandheldText(head + QByteArray(10, ' '), &handheld);
+    if (!handheld) {
+        f.close();
+        cIniFile store(path);
+        for (const QString &k : store.Keys(section)) {
+            const QString lower = k.toLower();
+            if (m_values.contains(lower))
+                continue;
+            m_values.insert(lower, store.Load(section, k));
+            m_keys << k;
+        }
+        return true;
+    }
+    m_handheld = true;
+    const QString text = decodeHandheldText(f.readAll(), &handheld);
+    // Handheld layout: header "[name]" on its own line, key=value lines, nothing trimmed.
+    bool inSection = false;
+    bool seenSection = false;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.size() >= 2 && line.front() == QLatin1Char('[') && line.back() == QLatin1Char(']')) {
+            const bool match = line.mid(1, line.size() - 2).compare(section, Qt::CaseInsensitive) == 0;
+            inSection = match && !seenSection;
+            seenSection = seenSection || match;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq);
+        const QString lower = key.toLower();
+        if (m_values.contains(lower))
+            continue;
+        m_values.insert(lower, line.mid(eq + 1));
+        m_keys << key;
+    }
+    return true;
+}
+
+DayRecord ReadDayRecord(const MonthFileReader &r, int day)
+{
+    DayRecord rec;
+    rec.day = day;
+    const QString d = QString::number(day);
+    rec.extraSheets = ExtraSheetsOf(r.value(d + QStringLiteral("-NS")), r.keys(), day);
+    rec.weight = r.value(d + QStringLiteral("-Gew"));
+    rec.sheets.resize(rec.extraSheets + 1);
+    for (int s = 0; s <= rec.extraSheets; ++s) {
+        const QString base = SheetBaseKey(day, s);
+        SheetRecord &sh = rec.sheets[s];
+        sh.rows[RowTimes] = SplitRow(r.value(base + QStringLiteral("-Zeiten")));
+        sh.rows[RowGlucose] = SplitRow(r.value(base));
+        sh.rows[RowAcetone] = SplitRow(r.value(base + QStringLiteral("-Aceton")));
+        sh.rows[RowBE] = SplitRow(r.value(base + QStringLiteral("-BE")));
+        sh.rows[RowBolus] = SplitRow(r.value(base + QStringLiteral("-Bolus")));
+        sh.rows[RowBasal] = SplitRow(r.value(base + QStringLiteral("-Basis")));
+        sh.rows[RowPressure] = SplitRow(r.value(base + QStringLiteral("-Blutdruck")));
+        sh.remark = r.value(base + QStringLiteral("-Bem")).replace(QLatin1String("||"), QLatin1String("\n"));
+        sh.lastUpd = r.value(base + QStringLiteral("-LastUpd"));
+    }
+    return rec;
+}
+
+QVector<DayRecord> ReadMonthDays(const QString &path, int month)
+{
+    QVector<DayRecord> days;
+    MonthFileReader r;
+    if (!r.open(path, QString::number(month)))
+        return days;
+    // Which days have keys at all: the leading number of each key.
+    bool present[32] = {};
+    for (const QString &k : r.keys()) {
+        qsizetype n = 0;
+        while (n < k.size() && k[n].isDigit() && n < 3)
+            ++n;
+        const int day = n ? QStringView(k).left(n).toInt() : 0;
+        if (day >= 1 && day <= 31 && (n == k.size() || k[n] == QLatin1Char('-')))
+            present[day] = true;
+    }
+    for (int day = 1; day <= 31; ++day)
+        if (present[day])
+            days.append(ReadDayRecord(r, day));
+    return days;
+}
+
+QVector<DayRecord> ReadMonthDays(int year, int month, const QString &dataDirectory)
+{
+    return ReadMonthDays(MonthFileOf(QDate(year, month, 1), dataDirectory).path, month);
+}
+
+void LoadDay(DaySheetState &state, const LoadDayOptions &options)
+{
+    const MonthFileLocation loc = MonthFileOf(state.date);
+    const MonthFileReader r(loc.path, loc.section);
+    const int day = state.date.day();
+    if (RowIsEmpty(state.defaultTimes))
+        state.defaultTimes = DefaultTimes();
+    state.sheet = qBound(0, state.sheet, kMaxExtraSheets);
+    state.extraSheets = qMax(ExtraSheetsOf(r.value(loc.dayKey + QStringLiteral("-NS")), r.keys(), day), state.sheet);
+    const QString base = SheetBaseKey(day, state.sheet);
+
+    // Glucose, converted into the profile's unit when the option is on.
+    const DayRow stored = SplitRow(r.value(base));
+    const bool convert = ValueSettings().convertUnits;
+    const QString unit = convert ? DetectUnit(QStringList(stored.begin(), stored.end())) : QString();
+    for (int i = 0; i < kColumns; ++i)
+        state.rows[RowGlucose][i] = shownGlucose(stored[i], unit, convert);
+
+    state.remark = r.value(base + QStringLiteral("-Bem")).replace(QLatin1String("||"), QLatin1String("\n"));
+
+    QString last;
+    const DayRow times = sheetTimes(r, day, state.sheet, state.defaultTimes, &last);
+    for (int i = 0; i < kColumns; ++i) {
+        const QString t = times[i].trimmed().isEmpty() ? state.defaultTimes[i] : times[i];
+        state.rows[RowTimes][i] = FormatTime(t);
+    }
+
+    state.rows[RowAcetone] = SplitRow(r.value(base + QStringLiteral("-Aceton")));
+    state.rows[RowBE] = SplitRow(r.value(base + QStringLiteral("-BE")));
+    state.rows[RowBolus] = SplitRow(r.value(base + QStringLiteral("-Bolus")));
+    state.rows[RowBasal] = SplitRow(r.value(base + QStringLiteral("-Basis")));
+    state.rows[RowPressure] = SplitRow(r.value(base + QStringLiteral("-Blutdruck")));
+    state.basalProfile = 0;
+    state.basalProfileColumn = -1;
+    if (options.pumpMode) {
+        for (int i = 0; i < kColumns; ++i) {
+            QString &cell = state.rows[RowBasal][i];
+            const qsizetype colon = cell.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                continue;
+            state.basalProfile = int(WholeNumber(cell.mid(colon + 1)));
+            state.basalProfileColumn = i;
+            cell.truncate(colon);
+        }
+    }
+    state.loadedRows = state.rows;
+    state.loadedRemark = state.remark;
+    state.clearChanged();
+}
+
+bool SaveDay(DaySheetState &state, const SaveDayOptions &options)
+{
+    const MonthFileLocation loc = MonthFileOf(state.date);
+    const QString base = state.baseKey();
+    DeletionFile deletions(Paths::DataDirectory());
+
+    KeyWrites writes;
+    writes.append({loc.dayKey + QStringLiteral("-NS"), QString::number(state.extraSheets)});
+    if (state.extraSheets > 0)
+        RecordSheetRemoval(state, false, deletions);
+
+    static const struct {
+        int row;
+        const char *suffix;
+    } kOrder[] = {{RowAcetone, "-Aceton"}, {RowBE, "-BE"}, {RowBolus, "-Bolus"}, {RowBasal, "-Basis"}};
+
+    RecordRowDeletions(state, RowTimes + 1, state.rows[RowTimes], deletions);
+    writes.append({base + QStringLiteral("-Zeiten"), JoinRow(state.rows[RowTimes])});
+    for (const auto &o : kOrder) {
+        DayRow cells = state.rows[o.row];
+        RecordRowDeletions(state, o.row + 1, cells, deletions);
+        if (o.row == RowBasal && options.pumpMode && state.basalProfileColumn >= 0 &&
+            state.basalProfileColumn < kColumns && state.basalProfile != 0 &&
+            !cells[state.basalProfileColumn].isEmpty())
+            cells[state.basalProfileColumn] += QLatin1Char(':') + QString::number(state.basalProfile);
+        writes.append({base + QString::fromLatin1(o.suffix), RowValue(cells)});
+    }
+    RecordRemarkDeletion(state, state.remark, deletions);
+    writes.append({base + QStringLiteral("-Bem"), remarkForStore(state.remark)});
+    RecordRowDeletions(state, RowPressure + 1, state.rows[RowPressure], deletions);
+    writes.append({base + QStringLiteral("-Blutdruck"), RowValue(state.rows[RowPressure])});
+    RecordRowDeletions(state, RowGlucose + 1, state.rows[RowGlucose], deletions);
+    writes.append({base, RowValue(state.rows[RowGlucose])});
+
+    // Weight history lives on the day itself, whatever sheet is shown.
+    if (state.date.day() == 1 && ParseNumber(options.profileWeight) > 0)
+        writes.append({loc.dayKey + QStringLiteral("-Gew"), options.profileWeight});
+    if (!options.skipTimeStamp) {
+        const QDateTime t = options.changeTime.isValid() ? options.changeTime : Clock::now();
+        writes.append({base + QStringLiteral("-LastUpd"), FormatTimeStamp(t, true)});
+    }
+
+    // Only what really reached the disk counts as saved; deletion records follow the data.
+    if (!WriteKeysOnce(loc.path, loc.section, writes))
+        return false;
+    deletions.save();
+    state.clearChanged();
+    return true;
+}
+
+bool WriteKeysOnce(const QString &path, const QString &section, const KeyWrites &writes)
+{
+    QVector<SectionKeyWrite> all;
+    all.reserve(writes.size());
+    for (const auto &w : writes)
+        all.append({section, w.first, w.second});
+    return WriteKeysOnce(path, all);
+}
+
+bool WriteKeysOnce(const QString &path, const QVector<SectionKeyWrite> &writes)
+{
+    if (writes.isEmpty())
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    cIniFile store(path);
+    qsizetype first = 0;
+    if (store.IsUnicode()) {
+        store.Save(writes[0].section, writes[0].key, writes[0].value);
+        first = 1;
+    }
+    store.BeginBatch();
+    for (qsizetype i = first; i < writes.size(); ++i)
+        store.Save(writes[i].section, writes[i].key, writes[i].value);
+    store.CommitBatch();
+    // Check every written value against a fresh read of the file.
+    QHash<QString, QHash<QString, QString>> finalValues;
+    for (const auto &w : writes)
+        finalValues[w.section.toLower()].insert(w.key.toLower(), readBackForm(w.value));
+    for (auto s = finalValues.cbegin(); s != finalValues.cend(); ++s) {
+        const MonthFileReader check(path, s.key());
+        for (auto it = s->cbegin(); it != s->cend(); ++it)
+            if (check.value(it.key()) != it.value())
+                return false;
+    }
+    return true;
+}
+
+bool WriteWeightHistory(const QDate &day, const QString &weightText, const QString &dataDirectory)
+{
+    const MonthFileLocation loc = MonthFileOf(day, dataDirectory);
+    return WriteKeysOnce(loc.path, loc.section,
+                         {{loc.dayKey + QStringLiteral("-Gew"), weightText},
+                          {loc.dayKey + QStringLiteral("-LastUpd"), FormatTimeStamp(Clock::now(), true)}});
+}
