@@ -10,43 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
 namespace {
 
 const QString kHash = QStringLiteral("#");
-
-// Handheld files start with "@@@" as single bytes (at offset 0 or 1) or as UTF-16 text
-// (optionally behind a byte-order mark); the rest is UTF-16LE.
-QString decodeHandheldText(const QByteArray &b, bool *handheld)
-{
-    *handheld = false;
-    if (b.size() <= 9)
-        return {};
-    qsizetype skip = -1;
-    if (b.startsWith("@@@"))
-        skip = 3;
-    else if (b.mid(1, 3) == "@@@")
-        skip = 4;
-    else if (b.startsWith(QByteArray("@\0@\0@\0", 6)))
-        skip = 6;
-    else if (b.startsWith(QByteArray("\xFF\xFE@\0@\0@\0", 8)))
-        skip = 8;
-    if (skip < 0)
-        return {};
-    *handheld = true;
-    QByteArray body = b.mid(skip);
-    if (body.size() % 2)
-        body.chop(1);
-    QString s(reinterpret_cast<const QChar *>(body.constData()), body.size() / 2);
-    // The single bytes CR LF our writer appends read back as one unit 0x0A0D.
-    if (!s.isEmpty() && s.back().unicode() == 0x0A0D)
-        s.chop(1);
-    while (!s.isEmpty() && s.back().unicode() == 0)
-        s.chop(1);
-    return s;
-}
 
 // Keeps a trailing hypoglycaemia mark ("-" or "--") of a glucose cell.
 QString hypoMark(const QString &cell)
@@ -220,50 +190,17 @@ bool MonthFileReader::open(const QString &path, const QString &section)
     m_values.clear();
     m_keys.clear();
     m_handheld = false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile())
         return false;
-    const QByteArray head = f.peek(10);
-    bool handheld = false;
-    decodeHandheldText(head + QByteArray(10, ' '), &handheld);
-    if (!handheld) {
-        f.close();
-        cIniFile store(path);
-        for (const QString &k : store.Keys(section)) {
-            const QString lower = k.toLower();
-            if (m_values.contains(lower))
-                continue;
-            m_values.insert(lower, store.Load(section, k));
-            m_keys << k;
-        }
-        return true;
-    }
-    m_handheld = true;
-    const QString text = decodeHandheldText(f.readAll(), &handheld);
-    // Handheld layout: header "[name]" on its own line, key=value lines, nothing trimmed.
-    bool inSection = false;
-    bool seenSection = false;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.size() >= 2 && line.front() == QLatin1Char('[') && line.back() == QLatin1Char(']')) {
-            const bool match = line.mid(1, line.size() - 2).compare(section, Qt::CaseInsensitive) == 0;
-            inSection = match && !seenSection;
-            seenSection = seenSection || match;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq);
-        const QString lower = key.toLower();
+    // The store reads desktop and handheld files alike, each section whole.
+    cIniFile store(path);
+    m_handheld = store.IsUnicode();
+    for (const QString &k : store.Keys(section)) {
+        const QString lower = k.toLower();
         if (m_values.contains(lower))
             continue;
-        m_values.insert(lower, line.mid(eq + 1));
-        m_keys << key;
+        m_values.insert(lower, store.Load(section, k));
+        m_keys << k;
     }
     return true;
 }
