@@ -3,6 +3,9 @@
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
 #include "ui/OrvTabWidget.h"
+#include "store/Clock.h"
+
+#include "../../tools/gen/DiaryGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,13 @@ TEST(Screenshots, MainWindowPages)
     Paths::SetProgramFolder(home.path());
     WriteSetting("", "Einstellungen", "Sprache", qEnvironmentVariable("GLYKODO_SHOTS_LANG", "DE"));
     MessageBox::setTestMode(true);
+    QDir().mkpath(home.path() + "/Data");
+    DiaryGenerator::Options o;
+    o.last = Clock::today();
+    o.first = o.last.addDays(-120);
+    DiaryGenerator::write(home.path() + "/Data", o);
+    if (qEnvironmentVariableIsSet("GLYKODO_SHOTS_COLOURS"))
+        WriteSetting("", "Einstellungen", "Farbe-Uebersicht", "1");
     frmMain w;
     ASSERT_TRUE(w.StartUp({}));
     w.resize(900, 640);
