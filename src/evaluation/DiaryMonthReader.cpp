@@ -1,5 +1,7 @@
 #include "evaluation/DiaryMonthReader.h"
 
+#include "store/cIniFile.h"
+
 #include "store/CodePage.h"
 #include "store/mGlobSub.h"
 
@@ -133,24 +135,6 @@ void storeKey(DiaryMonthReader::Month &out, QStringView key, QStringView rawValu
     }
 }
 
-// Handheld marker cases of the INI store; 0 for a desktop file.
-int handheldCase(const QByteArray &b)
-{
-    if (b.size() <= 9)
-        return 0;
-    auto at = [&](int i) { return b.at(i); };
-    if (at(0) == '@' && at(1) == '@' && at(2) == '@')
-        return 1;
-    if (at(1) == '@' && at(2) == '@' && at(3) == '@')
-        return 2;
-    if (at(0) == '@' && at(1) == 0 && at(2) == '@' && at(3) == 0 && at(4) == '@' && at(5) == 0)
-        return 3;
-    if (uchar(at(0)) == 0xFF && uchar(at(1)) == 0xFE && at(2) == '@' && at(3) == 0 && at(4) == '@' &&
-        at(5) == 0 && at(6) == '@' && at(7) == 0)
-        return 4;
-    return 0;
-}
-
 } // namespace
 
 int DiaryDay::sheetCount() const
@@ -198,27 +182,7 @@ QString DiaryMonthReader::monthFileName(int year, int month)
 
 QString DiaryMonthReader::decodeFile(const QByteArray &bytes)
 {
-    int c = handheldCase(bytes);
-    if (c == 0) {
-        // Diary files are nearly always plain ASCII, where cp1252 and Latin-1 agree.
-        const char *p = bytes.constData();
-        for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
-            if (uchar(p[i]) >= 0x80)
-                return CodePage::decode(bytes, 1252);
-        return QString::fromLatin1(bytes);
-    }
-    qsizetype skip = c == 1 ? 3 : c == 2 ? 4 : c == 3 ? 6 : 8;
-    qsizetype units = (bytes.size() - skip) / 2;
-    QString s(units, Qt::Uninitialized);
-    const uchar *p = reinterpret_cast<const uchar *>(bytes.constData() + skip);
-    for (qsizetype i = 0; i < units; ++i)
-        s[i] = QChar(ushort(p[2 * i] | (p[2 * i + 1] << 8)));
-    // The desktop writer ends a handheld file with the single bytes CR LF (one unit 0x0A0D).
-    if (!s.isEmpty() && s.back().unicode() == 0x0A0D)
-        s.chop(1);
-    while (!s.isEmpty() && s.back().unicode() == 0)
-        s.chop(1);
-    return s;
+    return DecodeIniBytes(bytes, 1252);
 }
 
 void DiaryMonthReader::parseMonth(Month &out, int month)

@@ -465,6 +465,16 @@ QString dataRootLower()
 
 } // namespace
 
+QString DecodeIniBytes(const QByteArray &bytes, int codePage, bool *handheld)
+{
+    const int c = unicodeCase(bytes);
+    if (handheld)
+        *handheld = c != 0;
+    if (c != 0)
+        return decodeHandheld(bytes, c);
+    return CodePage::decode(bytes, codePage);
+}
+
 bool WriteFileAtomic(const QString &path, const QByteArray &bytes)
 {
     if (g_failWrites)

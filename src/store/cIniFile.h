@@ -90,5 +90,9 @@ private:
     qint64 m_parseStamp = 0;
 };
 
+// The text of a file's bytes as the store reads them: handheld files (any of the four marker
+// forms) decoded from UTF-16LE without the marker, desktop files from the code page.
+QString DecodeIniBytes(const QByteArray &bytes, int codePage = 1252, bool *handheld = nullptr);
+
 // Atomic whole-file write: temporary file + rename. Returns false (and leaves the old file) on failure.
 bool WriteFileAtomic(const QString &path, const QByteArray &bytes);
