@@ -66,7 +66,9 @@ QString icuName(int codePage)
 UConverter *converter(int codePage)
 {
     static std::mutex m;
-    static std::unordered_map<int, UConverter *> cache;
+    // Converters live for the whole run; the table is never destroyed so they stay reachable.
+    static auto *table = new std::unordered_map<int, UConverter *>;
+    auto &cache = *table;
     std::lock_guard lock(m);
     auto it = cache.find(codePage);
     if (it != cache.end())
