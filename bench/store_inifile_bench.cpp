@@ -88,21 +88,32 @@ static void BM_RawReadAndSplit(benchmark::State &state)
 }
 BENCHMARK(BM_RawReadAndSplit)->Unit(benchmark::kMillisecond);
 
+// state.range(0) == 1: every pass starts cold (nothing parsed yet); 0: files already read once.
 static void BM_IniFileEveryKey(benchmark::State &state)
 {
+    const bool cold = state.range(0) == 1;
     auto &d = diary();
+    // The key names are the same in every month: build them once, as a reader would.
+    QStringList keys;
+    for (int day = 1; day <= 31; ++day)
+        for (const char *s : kSuffixes)
+            keys << QString::number(day) + QLatin1String(s);
+    QStringList sections;
+    for (int m = 1; m <= 12; ++m)
+        sections << QString::number(m);
     for (auto _ : state) {
+        if (cold)
+            cIniFile::DropCache();
         size_t chars = 0;
         for (int i = 0; i < d.files.size(); ++i) {
             cIniFile ini(d.files[i]);
-            const QString section = QString::number(d.months[size_t(i)]);
-            for (int day = 1; day <= 31; ++day)
-                for (const char *s : kSuffixes)
-                    chars += size_t(ini.Load(section, QString::number(day) + QLatin1String(s)).size());
+            const QString &section = sections[d.months[size_t(i)] - 1];
+            for (const QString &key : keys)
+                chars += size_t(ini.Load(section, key).size());
         }
         benchmark::DoNotOptimize(chars);
     }
 }
-BENCHMARK(BM_IniFileEveryKey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IniFileEveryKey)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -172,6 +173,8 @@ std::shared_ptr<IniParsedFile> parseDesktop(const QString &source)
                 cur = nullptr; // a repeated section is never read
             } else {
                 auto sec = std::make_shared<IniParsedSection>();
+                // Most files hold one big section: size its table for the lines still to come.
+                sec->values.reserve(std::min<qsizetype>((text.size() - start) / 24 + 8, 1 << 16));
                 cur = sec.get();
                 pf->sections.insert(lower, sec);
             }
@@ -218,7 +221,9 @@ struct CacheEntry {
     std::shared_ptr<IniParsedFile> parsed;
 };
 std::list<CacheEntry> g_cache; // most recently used first
-constexpr size_t kCacheEntries = 48;
+// Bounded by the text it holds: ten years of month files fit, a runaway file does not pin memory.
+constexpr qsizetype kCacheChars = 16 * 1024 * 1024;
+qsizetype g_cacheChars = 0;
 
 std::shared_ptr<IniParsedFile> parsedFile(const QString &path, int codePage)
 {
@@ -231,20 +236,38 @@ std::shared_ptr<IniParsedFile> parsedFile(const QString &path, int codePage)
                 g_cache.splice(g_cache.begin(), g_cache, it);
                 return g_cache.front().parsed;
             }
+            g_cacheChars -= it->parsed->text.size();
             g_cache.erase(it);
             break;
         }
     }
     auto parsed = parseDesktop(CodePage::decode(readAll(path), codePage));
     g_cache.push_front({path, codePage, st, parsed});
-    if (g_cache.size() > kCacheEntries)
+    g_cacheChars += parsed->text.size();
+    while (g_cache.size() > 1 && g_cacheChars > kCacheChars) {
+        g_cacheChars -= g_cache.back().parsed->text.size();
         g_cache.pop_back();
+    }
     return parsed;
 }
 
 void forget(const QString &path)
 {
-    g_cache.remove_if([&](const CacheEntry &e) { return e.path == path; });
+    g_cache.remove_if([&](const CacheEntry &e) {
+        if (e.path != path)
+            return false;
+        g_cacheChars -= e.parsed->text.size();
+        return true;
+    });
+}
+
+// True when the cache holds a parse of this very file content (so it is a desktop file).
+bool cachedDesktopParse(const QString &path, const FileStamp &st)
+{
+    for (const CacheEntry &e : g_cache)
+        if (e.path == path && e.stamp == st)
+            return true;
+    return false;
 }
 
 // Handheld marker cases; returns the case (1..4) or 0.
@@ -492,6 +515,13 @@ bool WriteFileAtomic(const QString &path, const QByteArray &bytes)
     return ok;
 }
 
+void cIniFile::DropCache()
+{
+    g_cache.clear();
+    g_cacheChars = 0;
+    ++g_writeGeneration;
+}
+
 void cIniFile::SetFailWrites(bool fail)
 {
     g_failWrites = fail;
@@ -515,7 +545,9 @@ const IniParsedFile *cIniFile::desktopParse()
 {
     // A store that reads many keys of one file checks the file again only when this process
     // wrote any file, or after a short while (changes by other programs).
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    timespec ts {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts); // a few ms of resolution is plenty here
+    const qint64 now = qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
     if (m_parsed && m_parsedGeneration == g_writeGeneration && now - m_parsedAt >= 0 && now - m_parsedAt < 250)
         return m_parsed.get();
     m_parsed = parsedFile(m_path, m_codePage);
@@ -545,7 +577,10 @@ bool cIniFile::CheckUnicodeFile()
 {
     m_unicode = false;
     m_unicodeCase = 0;
-    if (m_path.isEmpty() || !QFileInfo(m_path).isFile())
+    if (m_path.isEmpty())
+        return false;
+    const FileStamp st = stampOf(m_path);
+    if (st.size < 0 || cachedDesktopParse(m_path, st))
         return false;
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly) || f.size() <= 9)

@@ -62,6 +62,8 @@ public:
     // Converts a value to its stored text as Save does.
     static QString ValueText(const QVariant &v);
 
+    // Forgets every cached parse (benchmarks of a first read).
+    static void DropCache();
     // Test seam: make every whole-file write fail as on a full disk.
     static void SetFailWrites(bool fail);
 
