@@ -201,7 +201,9 @@ void DiaryMonthReader::parseMonth(Month &out, int month)
         start = end + 1;
         if (!line.isEmpty() && line.back() == QLatin1Char('\r'))
             line.chop(1);
-        QStringView t = line.trimmed();
+        // Headers are rare: look at the first character before trimming anything.
+        const QChar first = line.isEmpty() ? QChar() : line.front();
+        QStringView t = (first == QLatin1Char('[') || first.isSpace()) ? line.trimmed() : line;
         if (t.size() >= 2 && t.front() == QLatin1Char('[')) {
             qsizetype close = t.indexOf(QLatin1Char(']'));
             if (close > 0) {
@@ -215,8 +217,11 @@ void DiaryMonthReader::parseMonth(Month &out, int month)
         }
         if (state != Inside)
             continue;
-        qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
+        // Keys are short: a plain scan beats the library search here.
+        qsizetype eq = 0;
+        while (eq < line.size() && line[eq] != QLatin1Char('='))
+            ++eq;
+        if (eq <= 0 || eq == line.size())
             continue;
         QStringView key = line.left(eq).trimmed();
         if (key.isEmpty())

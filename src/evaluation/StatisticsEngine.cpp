@@ -36,9 +36,13 @@ Row8 cells8(QStringView value)
     if (value.back() == QLatin1Char('#'))
         value.chop(1);
     qsizetype start = 0;
+    const qsizetype n = value.size();
     for (int i = 0; i < 8; ++i) {
-        const qsizetype hash = value.indexOf(QLatin1Char('#'), start);
-        if (hash < 0) {
+        // Cells are a few characters long: a plain scan beats the library search.
+        qsizetype hash = start;
+        while (hash < n && value[hash] != QLatin1Char('#'))
+            ++hash;
+        if (hash >= n) {
             r[size_t(i)] = value.mid(start);
             break;
         }
