@@ -165,6 +165,10 @@ void frmMain::buildPages()
     connect(m_settings, &SettingsPage::suggestionSecondsChanged, m_daySheet,
             [this] { m_daySheet->settingsChanged(); });
     connect(m_profile, &ProfilePage::patientChanged, this, &frmMain::patientChanged);
+    // Pump profiles and meter import are not part of this version: their buttons stay hidden.
+    if (auto *pump = m_profile->findChild<QWidget *>(QStringLiteral("cmdEditierenPumpe")))
+        pump->hide();
+    m_daySheet->setMeterImportVisible(false);
 }
 
 void frmMain::fInitLanguage()
