@@ -12,7 +12,11 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <ctime>
 #include <cstring>
@@ -21,64 +25,209 @@
 
 // Parsed form of a desktop (ANSI) file as the platform's private-profile reader sees it:
 // sections and keys case-insensitive, blanks around key and value dropped, quotes removed,
-// first occurrence wins. Values are kept as ranges of the decoded text, so parsing allocates
-// little more than the lower-case keys.
-struct Range {
-    qsizetype pos = 0, len = 0;
-};
-// A key as a view into the parsed text, hashed and compared without regard to case, so that
-// neither parsing nor a lookup has to build a lower-case copy.
-struct FoldKey {
-    QStringView view;
-    size_t hash;
-    explicit FoldKey(QStringView v) : view(v), hash(foldHash(v)) {}
-    static size_t foldHash(QStringView v)
+// first occurrence wins. The parse works on the file's bytes: cp1252 files (all data files)
+// as they are on disk, files of other code pages as UTF-8. Keys and values are byte ranges,
+// decoded only when a value is asked for, and all keys of all sections sit in one
+// open-addressing table, so a parse allocates a handful of blocks per file and a lookup
+// neither copies nor lower-cases the key.
+struct IniParsedFile {
+    struct Entry {
+        quint32 section, keyPos, keyLen, valPos, valLen, hash;
+    };
+    QByteArray bytes;
+    bool utf8 = false;       // bytes are UTF-8 (else cp1252)
+    bool latin1Safe = false; // cp1252 without bytes 0x80-0x9F: every byte is its own Latin-1 character
+    // Entries in file order (first occurrence only); the table holds entry index + 1 (0 is a
+    // free place) and its size is a power of two. Small slots keep a whole diary's tables in
+    // the cache, and readers that go day by day walk the entries in order.
+    std::vector<Entry> entries;
+    std::vector<quint32> table;
+    QHash<QString, quint32> sections; // lower-case name -> section number
+
+    QString decode(qsizetype pos, qsizetype len) const
     {
-        size_t h = 1469598103934665603ULL;
-        for (QChar c : v) {
-            char16_t u = c.unicode();
-            if (u < 128) {
-                if (u >= 'A' && u <= 'Z')
-                    u = char16_t(u + 32);
-            } else {
-                u = c.toCaseFolded().unicode();
-            }
-            h = (h ^ u) * 1099511628211ULL;
-        }
+        const char *p = bytes.constData() + pos;
+        if (utf8)
+            return QString::fromUtf8(p, len);
+        if (latin1Safe)
+            return QString::fromLatin1(p, len);
+        uchar high = 0; // branch-free, so the compiler vectorises it
+        for (qsizetype i = 0; i < len; ++i)
+            high |= uchar(p[i]);
+        if (high < 0x80)
+            return QString::fromLatin1(p, len);
+        return CodePage::decode(QByteArray::fromRawData(p, len), 1252);
+    }
+    // Equal keys (ignoring case) give equal hashes. ASCII keys, nearly all of them, are
+    // hashed four characters to a word with bit 5 set on each: that folds the letters' case,
+    // and the few other characters it merges only share a hash, never compare equal. Other
+    // keys are hashed by their characters' case folding. The text side and the byte side
+    // below must agree exactly.
+    static constexpr quint64 kMul = 0x9E3779B97F4A7C15ULL;
+    static quint32 seedOf(quint32 section, qsizetype len) { return section * 0x85EBCA6Bu ^ quint32(len); }
+    static quint32 finish(quint64 h)
+    {
+        h ^= h >> 32;
+        h *= 0xC4CEB9FE1A85EC53ULL;
+        return quint32(h >> 32);
+    }
+    static quint32 foldedHash(quint32 section, QStringView key)
+    {
+        quint32 h = 2166136261u ^ (section * 0x9E3779B9u);
+        for (QChar c : key)
+            h = (h ^ c.toCaseFolded().unicode()) * 16777619u;
         return h;
     }
-    bool operator==(const FoldKey &o) const
+    static quint32 hashOf(quint32 section, QStringView key)
     {
-        if (hash != o.hash || view.size() != o.view.size())
-            return false;
-        // Keys are nearly always spelled alike: try the plain comparison first.
-        return std::memcmp(view.data(), o.view.data(), size_t(view.size()) * sizeof(QChar)) == 0 ||
-               view.compare(o.view, Qt::CaseInsensitive) == 0;
+        const char16_t *k = key.utf16();
+        const qsizetype n = key.size();
+        quint64 h = seedOf(section, n);
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            quint64 v;
+            std::memcpy(&v, k + i, 8);
+            if (v & 0xFF80FF80FF80FF80ULL)
+                return foldedHash(section, key);
+            const quint32 w = quint32((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000) | ((v >> 24) & 0xFF000000));
+            h = (h ^ (w | 0x20202020u)) * kMul;
+        }
+        if (i < n) {
+            quint32 w = 0;
+            for (qsizetype j = 0; i + j < n; ++j) {
+                const char16_t u = k[i + j];
+                if (u >= 0x80)
+                    return foldedHash(section, key);
+                w |= quint32(u | 0x20) << (8 * j);
+            }
+            h = (h ^ w) * kMul;
+        }
+        return finish(h);
     }
-};
-inline size_t qHash(const FoldKey &k, size_t seed = 0)
-{
-    return k.hash ^ seed;
-}
+    quint32 hashOf(const Entry &e) const
+    {
+        const char *p = bytes.constData() + e.keyPos;
+        const qsizetype n = e.keyLen;
+        quint64 h = seedOf(e.section, n);
+        quint32 high = 0;
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) {
+            quint32 w;
+            std::memcpy(&w, p + i, 4);
+            high |= w;
+            h = (h ^ (w | 0x20202020u)) * kMul;
+        }
+        if (i < n) {
+            quint32 w = 0; // built by hand: a short copy through memory stalls the load after it
+            for (qsizetype j = 0; i + j < n; ++j)
+                w |= quint32(uchar(p[i + j])) << (8 * j);
+            high |= w;
+            h = (h ^ (w | (0x20202020u >> (8 * (4 - (n - i)))))) * kMul;
+        }
+        if (high & 0x80808080u)
+            return hashOf(e.section, decode(e.keyPos, e.keyLen));
+        return finish(h);
+    }
+    bool keyMatches(const Entry &e, QStringView key) const
+    {
+        // Keys are nearly always ASCII and spelled alike: compare bytes with characters first.
+        const uchar *p = reinterpret_cast<const uchar *>(bytes.constData()) + e.keyPos;
+        const char16_t *k = key.utf16();
+        if (qsizetype(e.keyLen) == key.size()) {
+            quint32 i = 0;
+            while (i < e.keyLen && p[i] < 0x80 && p[i] == k[i])
+                ++i;
+            if (i == e.keyLen)
+                return true;
+        }
+        return decode(e.keyPos, e.keyLen).compare(key, Qt::CaseInsensitive) == 0;
+    }
+    bool sameKey(const Entry &a, const Entry &b) const
+    {
+        const char *d = bytes.constData();
+        if (a.keyLen == b.keyLen && std::memcmp(d + a.keyPos, d + b.keyPos, a.keyLen) == 0)
+            return true;
+        return decode(a.keyPos, a.keyLen).compare(decode(b.keyPos, b.keyLen), Qt::CaseInsensitive) == 0;
+    }
 
-struct IniParsedSection {
-    QHash<FoldKey, Range> values; // key (any case) -> value range
-    QVector<Range> keys;          // keys in file order, as spelled
-};
-struct IniParsedFile {
-    QString text;
-    QHash<QString, std::shared_ptr<IniParsedSection>> sections; // lower-case name
-    QString value(const IniParsedSection &sec, QStringView key) const
+    qsizetype footprint() const
     {
-        auto it = sec.values.constFind(FoldKey(key.trimmed()));
-        return it == sec.values.constEnd() ? QString() : text.mid(it->pos, it->len);
+        return bytes.size() + qsizetype(entries.capacity() * sizeof(Entry) + table.size() * sizeof(quint32));
     }
-    QStringList keys(const IniParsedSection &sec) const
+    int section(const QString &name) const
+    {
+        auto it = sections.constFind(name.trimmed().toLower());
+        return it == sections.constEnd() ? -1 : int(*it);
+    }
+    const Entry *find(quint32 sec, QStringView key) const
+    {
+        if (table.empty())
+            return nullptr;
+        const quint32 h = hashOf(sec, key);
+        const size_t mask = table.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const quint32 s = table[i];
+            if (s == 0)
+                return nullptr;
+            const Entry &e = entries[s - 1];
+            if (e.hash == h && e.section == sec && keyMatches(e, key))
+                return &e;
+        }
+    }
+    // Adds a key unless the section has it already (the first occurrence wins).
+    void add(Entry e)
+    {
+        if ((entries.size() + 1) * 2 > table.size())
+            rehash(table.empty() ? 64 : table.size() * 2);
+        e.hash = hashOf(e);
+        const size_t mask = table.size() - 1;
+        size_t i = e.hash & mask;
+        for (; table[i] != 0; i = (i + 1) & mask) {
+            const Entry &o = entries[table[i] - 1];
+            if (o.hash == e.hash && o.section == e.section && sameKey(o, e))
+                return;
+        }
+        entries.push_back(e);
+        table[i] = quint32(entries.size());
+    }
+    void rehash(size_t size)
+    {
+        table.assign(size, 0);
+        const size_t mask = size - 1;
+        for (size_t n = 0; n < entries.size(); ++n) {
+            size_t i = entries[n].hash & mask;
+            while (table[i] != 0)
+                i = (i + 1) & mask;
+            table[i] = quint32(n + 1);
+        }
+    }
+    // *hint: the entry after the one found last. Readers mostly ask for keys in the order they
+    // were written, so that entry is tried before the key is hashed.
+    QString value(quint32 sec, QStringView key, quint32 *hint) const
+    {
+        if (!key.isEmpty() && (key.front().isSpace() || key.back().isSpace()))
+            key = key.trimmed();
+        const Entry *e = nullptr;
+        if (*hint < entries.size()) {
+            const Entry &next = entries[*hint];
+            if (next.section == sec && qsizetype(next.keyLen) == key.size() && keyMatches(next, key))
+                e = &next;
+        }
+        if (!e)
+            e = find(sec, key);
+        if (!e)
+            return QString();
+        *hint = quint32(e - entries.data()) + 1;
+        QString v = decode(e->valPos, e->valLen);
+        v.truncate(9999); // the reader's buffer limit
+        return v;
+    }
+    QStringList keys(quint32 sec) const
     {
         QStringList out;
-        out.reserve(sec.keys.size());
-        for (const Range &r : sec.keys)
-            out << text.mid(r.pos, r.len);
+        for (const Entry &e : entries)
+            if (e.section == sec)
+                out << decode(e.keyPos, e.keyLen);
         return out;
     }
 };
@@ -152,124 +301,6 @@ bool isHeader(QStringView line, QString *name)
     return false;
 }
 
-bool isSpace(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-std::shared_ptr<IniParsedFile> parseDesktop(const QString &source)
-{
-    auto pf = std::make_shared<IniParsedFile>();
-    pf->text = source;
-    const QString &text = pf->text;
-    const QChar *d = text.constData();
-    IniParsedSection *cur = nullptr;
-    forEachLine(text, [&](qsizetype start, qsizetype len) {
-        QStringView line(d + start, len);
-        QString name;
-        if (!line.isEmpty() && (line.front() == QLatin1Char('[') || isSpace(line.front())) && isHeader(line, &name)) {
-            QString lower = name.toLower();
-            if (pf->sections.contains(lower)) {
-                cur = nullptr; // a repeated section is never read
-            } else {
-                auto sec = std::make_shared<IniParsedSection>();
-                // Most files hold one big section: size its table for the lines still to come.
-                sec->values.reserve(std::min<qsizetype>((text.size() - start) / 24 + 8, 1 << 16));
-                cur = sec.get();
-                pf->sections.insert(lower, sec);
-            }
-            return;
-        }
-        if (!cur)
-            return;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            return;
-        qsizetype ks = 0, ke = eq;
-        while (ks < ke && line[ks].isSpace())
-            ++ks;
-        while (ke > ks && line[ke - 1].isSpace())
-            --ke;
-        if (ke == ks)
-            return;
-        const FoldKey key(line.mid(ks, ke - ks));
-        if (cur->values.contains(key))
-            return;
-        qsizetype vs = eq + 1, ve = len;
-        while (vs < ve && line[vs].isSpace())
-            ++vs;
-        while (ve > vs && line[ve - 1].isSpace())
-            --ve;
-        if (ve - vs >= 2 && line[vs] == QLatin1Char('"') && line[ve - 1] == QLatin1Char('"')) {
-            ++vs;
-            --ve;
-        }
-        ve = std::min(ve, vs + 9999);
-        cur->values.insert(key, Range{start + vs, ve - vs});
-        cur->keys.push_back(Range{start + ks, ke - ks});
-    });
-    return pf;
-}
-
-// Process-wide cache of parsed desktop files, so a reader that asks for many keys of one file
-// (a day of a month file, a statistics run over years) parses each file once while it is
-// unchanged. Keyed by path; validated by the file's stamp on every access.
-struct CacheEntry {
-    QString path;
-    int codePage;
-    FileStamp stamp;
-    std::shared_ptr<IniParsedFile> parsed;
-};
-std::list<CacheEntry> g_cache; // most recently used first
-// Bounded by the text it holds: ten years of month files fit, a runaway file does not pin memory.
-constexpr qsizetype kCacheChars = 16 * 1024 * 1024;
-qsizetype g_cacheChars = 0;
-
-std::shared_ptr<IniParsedFile> parsedFile(const QString &path, int codePage)
-{
-    FileStamp st = stampOf(path);
-    if (st.size < 0)
-        return nullptr;
-    for (auto it = g_cache.begin(); it != g_cache.end(); ++it) {
-        if (it->path == path && it->codePage == codePage) {
-            if (it->stamp == st) {
-                g_cache.splice(g_cache.begin(), g_cache, it);
-                return g_cache.front().parsed;
-            }
-            g_cacheChars -= it->parsed->text.size();
-            g_cache.erase(it);
-            break;
-        }
-    }
-    auto parsed = parseDesktop(CodePage::decode(readAll(path), codePage));
-    g_cache.push_front({path, codePage, st, parsed});
-    g_cacheChars += parsed->text.size();
-    while (g_cache.size() > 1 && g_cacheChars > kCacheChars) {
-        g_cacheChars -= g_cache.back().parsed->text.size();
-        g_cache.pop_back();
-    }
-    return parsed;
-}
-
-void forget(const QString &path)
-{
-    g_cache.remove_if([&](const CacheEntry &e) {
-        if (e.path != path)
-            return false;
-        g_cacheChars -= e.parsed->text.size();
-        return true;
-    });
-}
-
-// True when the cache holds a parse of this very file content (so it is a desktop file).
-bool cachedDesktopParse(const QString &path, const FileStamp &st)
-{
-    for (const CacheEntry &e : g_cache)
-        if (e.path == path && e.stamp == st)
-            return true;
-    return false;
-}
-
 // Handheld marker cases; returns the case (1..4) or 0.
 int unicodeCase(const QByteArray &b)
 {
@@ -286,6 +317,254 @@ int unicodeCase(const QByteArray &b)
         at(6) == '@' && at(7) == 0)
         return 4;
     return 0;
+}
+
+inline bool plainByte(uchar b)
+{
+    return b > 0x20 && b < 0x80;
+}
+// Length of the blank at the front (back) of a byte range, by the rule of QChar::isSpace
+// on the characters the bytes stand for.
+qsizetype blankAtFrontSlow(const uchar *p, qsizetype n, bool utf8)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            if (b != ' ' && (b < 0x09 || b > 0x0D))
+                break;
+            ++i;
+        } else if (!utf8) {
+            if (b != 0xA0) // the only blank among cp1252's upper half
+                break;
+            ++i;
+        } else {
+            qsizetype len = 1;
+            while (i + len < n && len < 4 && (p[i + len] & 0xC0) == 0x80)
+                ++len;
+            const QString c = QString::fromUtf8(reinterpret_cast<const char *>(p + i), len);
+            if (c.size() != 1 || !c.front().isSpace())
+                break;
+            i += len;
+        }
+    }
+    return i;
+}
+qsizetype blankAtBackSlow(const uchar *p, qsizetype n, bool utf8)
+{
+    qsizetype e = n;
+    while (e > 0) {
+        const uchar b = p[e - 1];
+        if (b < 0x80) {
+            if (b != ' ' && (b < 0x09 || b > 0x0D))
+                break;
+            --e;
+        } else if (!utf8) {
+            if (b != 0xA0)
+                break;
+            --e;
+        } else {
+            qsizetype s = e - 1;
+            while (s > 0 && e - s < 4 && (p[s] & 0xC0) == 0x80)
+                --s;
+            const QString c = QString::fromUtf8(reinterpret_cast<const char *>(p + s), e - s);
+            if (c.size() != 1 || !c.front().isSpace())
+                break;
+            e = s;
+        }
+    }
+    return n - e;
+}
+
+// Most keys and values have no blank at either end: decide that without a call.
+inline qsizetype blankAtFront(const uchar *p, qsizetype n, bool utf8)
+{
+    return n == 0 || plainByte(p[0]) ? 0 : blankAtFrontSlow(p, n, utf8);
+}
+inline qsizetype blankAtBack(const uchar *p, qsizetype n, bool utf8)
+{
+    return n == 0 || plainByte(p[n - 1]) ? 0 : blankAtBackSlow(p, n, utf8);
+}
+
+// bytes: cp1252 as on disk, or UTF-8 (utf8 = true) for text of any other code page.
+std::shared_ptr<IniParsedFile> parseDesktop(const QByteArray &source, bool utf8)
+{
+    auto pf = std::make_shared<IniParsedFile>();
+    pf->bytes = source;
+    pf->utf8 = utf8;
+    if (!utf8) {
+        bool safe = true;
+        for (uchar b : std::as_const(pf->bytes))
+            safe &= b < 0x80 || b > 0x9F;
+        pf->latin1Safe = safe;
+    }
+    // Ranges are 32-bit; nothing beyond 4 GB is read (no such file can be a diary).
+    const qsizetype n = std::min<qsizetype>(pf->bytes.size(), 0xFFFF0000LL);
+    const uchar *d = reinterpret_cast<const uchar *>(pf->bytes.constData());
+    // Size the table for the lines to come (a diary line is some 20 bytes), so a normal file
+    // is never rehashed while it is parsed.
+    const size_t expected = size_t(std::min<qsizetype>(n / 20 + 8, 1 << 16));
+    pf->entries.reserve(expected);
+    size_t tableSize = 64;
+    while (tableSize < expected * 2)
+        tableSize *= 2;
+    pf->table.assign(tableSize, 0);
+    qint64 cur = -1;
+    quint32 nextSection = 0;
+    for (qsizetype start = 0; start < n;) {
+        const uchar *nl = static_cast<const uchar *>(std::memchr(d + start, '\n', size_t(n - start)));
+        const qsizetype end = nl ? nl - d : n;
+        qsizetype len = end - start;
+        if (len > 0 && d[start + len - 1] == '\r')
+            --len;
+        const uchar *line = d + start;
+        const qsizetype lineStart = start;
+        start = end + 1;
+        if (len == 0)
+            continue;
+        if (line[0] == '[' || line[0] == ' ' || line[0] == '\t') {
+            const qsizetype f = blankAtFront(line, len, utf8);
+            const qsizetype b = blankAtBack(line + f, len - f, utf8);
+            const uchar *t = line + f;
+            const qsizetype tl = len - f - b;
+            const void *close = tl >= 2 && t[0] == '[' ? std::memchr(t, ']', size_t(tl)) : nullptr;
+            if (close) {
+                const qsizetype nameLen = static_cast<const uchar *>(close) - t - 1;
+                QString lower = pf->decode(t + 1 - d, nameLen).trimmed().toLower();
+                if (pf->sections.contains(lower)) {
+                    cur = -1; // a repeated section is never read
+                } else {
+                    cur = nextSection++;
+                    pf->sections.insert(lower, quint32(cur));
+                }
+                continue;
+            }
+        }
+        if (cur < 0)
+            continue;
+        const uchar *eqp = static_cast<const uchar *>(std::memchr(line, '=', size_t(len)));
+        if (!eqp)
+            continue;
+        const qsizetype eq = eqp - line;
+        const qsizetype ks = blankAtFront(line, eq, utf8);
+        const qsizetype ke = eq - blankAtBack(line + ks, eq - ks, utf8);
+        if (ke == ks)
+            continue;
+        qsizetype vs = eq + 1, ve = len;
+        vs += blankAtFront(line + vs, ve - vs, utf8);
+        ve -= blankAtBack(line + vs, ve - vs, utf8);
+        if (ve - vs >= 2 && line[vs] == '"' && line[ve - 1] == '"') {
+            ++vs;
+            --ve;
+        }
+        if (!utf8)
+            ve = std::min(ve, vs + 9999);
+        pf->add({quint32(cur), quint32(lineStart + ks), quint32(ke - ks), quint32(lineStart + vs), quint32(ve - vs), 0});
+    }
+    return pf;
+}
+std::shared_ptr<IniParsedFile> parseDesktop(const QString &text)
+{
+    return parseDesktop(text.toUtf8(), true);
+}
+
+// Process-wide cache of parsed desktop files, so a reader that asks for many keys of one file
+// (a day of a month file, a statistics run over years) parses each file once while it is
+// unchanged. Keyed by path; validated by the file's stamp on every access.
+struct CacheEntry {
+    QString path;
+    int codePage;
+    FileStamp stamp;
+    std::shared_ptr<const IniParsedFile> parsed;
+};
+std::list<CacheEntry> g_cache; // most recently used first
+QHash<QString, std::list<CacheEntry>::iterator> g_cacheIndex;
+// Bounded by the memory it holds: ten years of month files (some 2 MB parsed) fit easily, a
+// runaway file does not pin memory.
+constexpr qsizetype kCacheBytes = 48 * 1024 * 1024;
+qsizetype g_cacheBytes = 0;
+
+void dropEntry(std::list<CacheEntry>::iterator it)
+{
+    g_cacheBytes -= it->parsed->footprint();
+    g_cacheIndex.remove(it->path);
+    g_cache.erase(it);
+}
+
+// Reads a whole regular file with as few system calls as possible (open, fstat, read, close):
+// a statistics run binds hundreds of files, and each call costs more than parsing a line.
+// The stamp is taken before the read, so a change during the read shows at the next check.
+bool readFileStamped(const QString &path, QByteArray *bytes, FileStamp *stamp)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    stamp->mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp->size = st.st_size;
+    stamp->inode = st.st_ino;
+    // One byte more than the size, so a file that did not grow is read in one call.
+    QByteArray buf(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (true) {
+        const ssize_t r = ::read(fd, buf.data() + got, size_t(buf.size() - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += r;
+        if (got < buf.size())
+            break;
+        buf.resize(buf.size() * 2);
+    }
+    ::close(fd);
+    buf.truncate(got);
+    *bytes = std::move(buf);
+    return true;
+}
+
+// The parse of a desktop file, from the cache while the file is unchanged. Null when the file
+// cannot be read or is a handheld file (*handheldCase then tells which marker form).
+std::shared_ptr<const IniParsedFile> parsedFile(const QString &path, int codePage, int *handheldCase)
+{
+    *handheldCase = 0;
+    auto idx = g_cacheIndex.constFind(path);
+    if (idx != g_cacheIndex.constEnd()) {
+        auto it = *idx;
+        const FileStamp st = stampOf(path);
+        if (st.size >= 0 && it->stamp == st && it->codePage == codePage) {
+            g_cache.splice(g_cache.begin(), g_cache, it);
+            return it->parsed;
+        }
+        dropEntry(it);
+    }
+    QByteArray bytes;
+    FileStamp st;
+    if (!readFileStamped(path, &bytes, &st))
+        return nullptr;
+    *handheldCase = unicodeCase(bytes);
+    if (*handheldCase != 0)
+        return nullptr;
+    // cp1252 is parsed as it is on disk; other code pages go through UTF-8.
+    std::shared_ptr<const IniParsedFile> parsed =
+        codePage == 1252 ? parseDesktop(bytes, false) : parseDesktop(CodePage::decode(bytes, codePage));
+    g_cache.push_front({path, codePage, st, parsed});
+    g_cacheIndex.insert(path, g_cache.begin());
+    g_cacheBytes += parsed->footprint();
+    while (g_cache.size() > 1 && g_cacheBytes > kCacheBytes)
+        dropEntry(std::prev(g_cache.end()));
+    return parsed;
+}
+
+void forget(const QString &path)
+{
+    auto idx = g_cacheIndex.constFind(path);
+    if (idx != g_cacheIndex.constEnd())
+        dropEntry(*idx);
 }
 
 QString decodeHandheld(const QByteArray &b, int c)
@@ -518,7 +797,8 @@ bool WriteFileAtomic(const QString &path, const QByteArray &bytes)
 void cIniFile::DropCache()
 {
     g_cache.clear();
-    g_cacheChars = 0;
+    g_cacheIndex.clear();
+    g_cacheBytes = 0;
     ++g_writeGeneration;
 }
 
@@ -534,7 +814,8 @@ void cIniFile::setIniFile(const QString &ptIniFile)
     m_path = ptIniFile;
     m_parseStamp = 0;
     m_parsed.reset();
-    m_lastSectionData = nullptr;
+    m_lastSectionIdx = -2;
+    m_hint = 0;
     m_held.clear();
     m_heldValid = false;
     m_sections.clear();
@@ -550,11 +831,19 @@ const IniParsedFile *cIniFile::desktopParse()
     const qint64 now = qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
     if (m_parsed && m_parsedGeneration == g_writeGeneration && now - m_parsedAt >= 0 && now - m_parsedAt < 250)
         return m_parsed.get();
-    m_parsed = parsedFile(m_path, m_codePage);
+    int handheld = 0;
+    m_parsed = parsedFile(m_path, m_codePage, &handheld);
     m_parsedGeneration = g_writeGeneration;
     m_parsedAt = now;
-    m_lastSection.clear();
-    m_lastSectionData = nullptr;
+    m_lastSectionIdx = -2;
+    m_hint = 0;
+    if (handheld != 0) {
+        // Another program put a handheld file in its place: read it as one from now on.
+        m_unicode = true;
+        m_unicodeCase = handheld;
+        m_parseStamp = 0;
+        m_heldValid = false;
+    }
     return m_parsed.get();
 }
 
@@ -563,7 +852,8 @@ void cIniFile::setCodePage(int codePage)
     m_codePage = codePage > 0 ? codePage : 1252;
     m_parseStamp = 0;
     m_parsed.reset();
-    m_lastSectionData = nullptr;
+    m_lastSectionIdx = -2;
+    m_hint = 0;
 }
 
 void cIniFile::setIniContent(const QString &ptIniContent)
@@ -577,16 +867,13 @@ bool cIniFile::CheckUnicodeFile()
 {
     m_unicode = false;
     m_unicodeCase = 0;
+    m_parsed.reset();
+    m_lastSectionIdx = -2;
+    m_hint = 0;
     if (m_path.isEmpty())
         return false;
-    const FileStamp st = stampOf(m_path);
-    if (st.size < 0 || cachedDesktopParse(m_path, st))
-        return false;
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() <= 9)
-        return false;
-    m_unicodeCase = unicodeCase(f.read(10));
-    m_unicode = m_unicodeCase != 0;
+    // One read tells the file's kind and, for a desktop file, leaves its parse ready for Load.
+    desktopParse();
     return m_unicode;
 }
 
@@ -624,10 +911,32 @@ QString cIniFile::Load(const QString &ptSection, const QString &ptKey, const QSt
     if (m_batch && !m_unicode && !m_offline) {
         // Inside a batch the pending text is the truth.
         auto pf = parseDesktop(joinLines(m_batchLines));
-        auto sec = pf->sections.value(ptSection.trimmed().toLower());
-        if (sec)
-            result = pf->value(*sec, ptKey);
-    } else if (m_cache || m_unicode || m_offline) {
+        const int sec = pf->section(ptSection);
+        quint32 hint = 0;
+        if (sec >= 0)
+            result = pf->value(quint32(sec), ptKey, &hint);
+        return result.isEmpty() ? ptDefaultValue : result;
+    }
+    const IniParsedFile *pf = nullptr;
+    if (!m_cache && !m_unicode && !m_offline) {
+        pf = desktopParse();
+        if (!pf && !m_unicode)
+            return ptDefaultValue;
+    }
+    if (pf) {
+        // Readers pass the same section text again and again: a shared text is the same name.
+        const bool same = ptSection.constData() == m_lastSection.constData() && ptSection.size() == m_lastSection.size();
+        if (m_lastSectionIdx == -2 || (!same && ptSection != m_lastSection)) {
+            m_lastSection = ptSection;
+            m_lastSectionIdx = pf->section(ptSection);
+        }
+        if (m_lastSectionIdx < 0)
+            return ptDefaultValue;
+        result = pf->value(quint32(m_lastSectionIdx), ptKey, &m_hint);
+        if (result.isEmpty())
+            return ptDefaultValue;
+        return result;
+    } else {
         if (m_offline) {
             parseCached();
         } else if (QFileInfo::exists(m_path)) {
@@ -641,18 +950,6 @@ QString cIniFile::Load(const QString &ptSection, const QString &ptKey, const QSt
         auto it = m_sections.constFind(ptSection.toLower());
         if (it != m_sections.constEnd())
             result = lookupInSection(*it, ptKey);
-    } else {
-        const IniParsedFile *pf = desktopParse();
-        if (!pf)
-            return ptDefaultValue;
-        if (ptSection != m_lastSection || m_lastSectionData == nullptr) {
-            m_lastSection = ptSection;
-            auto it = pf->sections.constFind(ptSection.trimmed().toLower());
-            m_lastSectionData = it == pf->sections.constEnd() ? nullptr : it->get();
-            if (!m_lastSectionData)
-                return ptDefaultValue;
-        }
-        result = pf->value(*m_lastSectionData, ptKey);
     }
     return result.isEmpty() ? ptDefaultValue : result;
 }
@@ -671,15 +968,17 @@ QStringList cIniFile::Keys(const QString &ptSection)
         int c = unicodeCase(b);
         text = c ? decodeHandheld(b, c) : CodePage::decode(b, m_codePage);
     } else {
-        const IniParsedFile *pf = desktopParse();
-        if (!pf)
+        if (const IniParsedFile *pf = desktopParse()) {
+            const int sec = pf->section(ptSection);
+            return sec >= 0 ? pf->keys(quint32(sec)) : QStringList();
+        }
+        if (!m_unicode)
             return {};
-        auto sec = pf->sections.value(ptSection.trimmed().toLower());
-        return sec ? pf->keys(*sec) : QStringList();
+        text = DecodeIniBytes(readAll(m_path), m_codePage);
     }
     auto pf = parseDesktop(text);
-    auto sec = pf->sections.value(ptSection.trimmed().toLower());
-    return sec ? pf->keys(*sec) : QStringList();
+    const int sec = pf->section(ptSection);
+    return sec >= 0 ? pf->keys(quint32(sec)) : QStringList();
 }
 
 QString cIniFile::ValueText(const QVariant &v)

@@ -74,7 +74,8 @@ private:
     quint64 m_parsedGeneration = 0;
     qint64 m_parsedAt = 0;
     QString m_lastSection;
-    const struct IniParsedSection *m_lastSectionData = nullptr;
+    int m_lastSectionIdx = -2; // -2: not looked up yet, -1: no such section
+    quint32 m_hint = 0;        // entry after the one read last
     QHash<QString, QString> m_sections; // cached path: lower-case name -> section text
     QStringList m_batchLines;
     bool m_batch = false;

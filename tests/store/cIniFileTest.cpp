@@ -244,3 +244,41 @@ TEST_F(IniTest, LongHandheldSectionsAreReadWhole)
     ASSERT_TRUE(ini.IsUnicode());
     EXPECT_EQ(ini.Load("4", "31"), "120#");
 }
+
+// The reader works on the file's bytes; these cases pin the text rules it must keep: blanks by
+// their character (cp1252 NBSP is one, its ellipsis byte is not), cp1252 letters, case without
+// regard to spelling, the 9999-character value limit, other code pages, and the first
+// occurrence winning whichever order keys are asked in.
+TEST_F(IniTest, ByteReaderKeepsTheTextRules)
+{
+    const QByteArray longValue(12000, 'v');
+    writeBytes(path("rules.ini"), "  [ Sect ]  \r\n\xA0nbsp\xA0=\xA0value\xA0\r\nellipsis=abc\x85\r\neuro=5\x80\r\n"
+                                  "Zeiten=07:00#\r\n\xDC" "berschrift-L\xE4nge=lang\r\nlong=" + longValue + "\r\n"
+                                  "a=1\r\nb=2\r\na=3\r\n[Other]\r\na=other\r\n");
+    struct Case {
+        const char *section, *key, *expected;
+    } cases[] = {
+        {"sect", "nbsp", "value"},
+        {"Sect", "ellipsis", "abc\u2026"},
+        {"SECT", "euro", "5\u20AC"},
+        {"Sect", "zEITEN", "07:00#"},
+        {"Sect", "\u00FCBERSCHRIFT-L\u00C4NGE", "lang"},
+        {"Sect", "b", "2"},
+        {"Sect", "a", "1"},
+        {"Other", "a", "other"},
+        {"Sect", "b", "2"},
+        {"Sect", " a ", "1"},
+    };
+    cIniFile ini(path("rules.ini"));
+    for (const Case &c : cases)
+        EXPECT_EQ(ini.Load(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), QString::fromUtf8(c.expected))
+            << c.key;
+    EXPECT_EQ(ini.Load("Sect", "long").size(), 9999);
+
+    // A language file in a code page of its own: Cyrillic key and value, any case.
+    writeBytes(path("ru.txt"), "[Texte]\r\n\xCA\xEB\xFE\xF7 = \xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n");
+    cIniFile ru(path("ru.txt"));
+    ru.setCodePage(1251);
+    EXPECT_EQ(ru.Load("texte", QString::fromUtf8("КЛЮЧ")), QString::fromUtf8("значение"));
+    EXPECT_EQ(ru.Keys("Texte"), QStringList{QString::fromUtf8("Ключ")});
+}
