@@ -6,11 +6,79 @@
 #include "store/mGlobSub.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace {
+
+// The unit of the three bytes at p (see DiaryText).
+char16_t unitAt(const char *p)
+{
+    return char16_t(((uchar(p[0]) & 0x0F) << 12) | ((uchar(p[1]) & 0x3F) << 6) | (uchar(p[2]) & 0x3F));
+}
+
+// Length of the leading run of ASCII bytes; eight at a time, files are mostly ASCII.
+qsizetype asciiPrefix(const char *p, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull)
+            break;
+    }
+    while (i < n && uchar(p[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// Units of the reader's form: an ASCII byte alone, otherwise three bytes.
+qsizetype unitBytes(char c)
+{
+    return uchar(c) < 0x80 ? 1 : 3;
+}
+
+char *putUnit(char *out, char16_t u)
+{
+    if (u < 0x80) {
+        *out++ = char(u);
+    } else {
+        *out++ = char(0xE0 | (u >> 12));
+        *out++ = char(0x80 | ((u >> 6) & 0x3F));
+        *out++ = char(0x80 | (u & 0x3F));
+    }
+    return out;
+}
+
+void encodeInto(QByteArray &out, QStringView text)
+{
+    out.resize(text.size() * 3);
+    char *d = out.data();
+    char *w = d;
+    for (QChar c : text)
+        w = putUnit(w, c.unicode());
+    out.resize(w - d);
+}
+
+// cp1252 bytes 0x80..0xFF as the store decodes them.
+const std::array<char16_t, 128> &cp1252High()
+{
+    static const std::array<char16_t, 128> table = [] {
+        QByteArray high;
+        for (int b = 0x80; b <= 0xFF; ++b)
+            high.append(char(b));
+        const QString s = CodePage::decode(high, 1252);
+        std::array<char16_t, 128> t{};
+        for (int i = 0; i < 128; ++i)
+            t[size_t(i)] = i < s.size() ? s[i].unicode() : char16_t(0x80 + i);
+        return t;
+    }();
+    return table;
+}
 
 const DiarySheet &emptySheet()
 {
@@ -20,28 +88,37 @@ const DiarySheet &emptySheet()
 
 // The same reading rules as the INI store: blanks around key and value dropped, one pair of
 // quotes removed, values cut at 9999 characters.
-QStringView unquoted(QStringView v)
+DiaryText unquoted(DiaryText v)
 {
     v = v.trimmed();
-    if (v.size() >= 2 && v.front() == QLatin1Char('"') && v.back() == QLatin1Char('"'))
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
         v = v.mid(1, v.size() - 2);
-    if (v.size() > 9999)
-        v.truncate(9999);
+    if (v.size() > 9999) {
+        qsizetype i = 0;
+        for (int units = 0; i < v.size() && units < 9999; ++units)
+            i += unitBytes(v[i]);
+        v.truncate(i);
+    }
     return v;
+}
+
+bool asciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 // A positive number without leading zero of at most `maxDigits` digits at the start of `s`;
 // returns the digits consumed (0 when there is none).
-int leadingNumber(QStringView s, int maxDigits, int &value)
+int leadingNumber(DiaryText s, int maxDigits, int &value)
 {
     int i = 0;
     value = 0;
-    if (s.isEmpty() || s[0] < QLatin1Char('1') || s[0] > QLatin1Char('9'))
+    if (s.isEmpty() || s[0] < '1' || s[0] > '9')
         return 0;
-    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) {
+    while (i < s.size() && asciiDigit(s[i])) {
         if (i >= maxDigits)
             return 0;
-        value = value * 10 + (s[i].unicode() - '0');
+        value = value * 10 + (s[i] - '0');
         ++i;
     }
     return i;
@@ -49,93 +126,125 @@ int leadingNumber(QStringView s, int maxDigits, int &value)
 
 enum Row { RowGlucose = 0, RowTimes, RowBE, RowBolus, RowBasis, RowNS, RowOther };
 
-Row rowOf(QStringView suffix)
+// A key word in ASCII, letter case ignored (s has the length of the word).
+bool asciiWord(DiaryText s, const char *lowerWord)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c != lowerWord[i] && c != lowerWord[i] - ('a' - 'A'))
+            return false;
+    }
+    return true;
+}
+
+Row rowOf(DiaryText suffix)
 {
     if (suffix.isEmpty())
         return RowGlucose;
-    if (suffix.compare(QLatin1String("Zeiten"), Qt::CaseInsensitive) == 0)
-        return RowTimes;
-    if (suffix.compare(QLatin1String("BE"), Qt::CaseInsensitive) == 0)
-        return RowBE;
-    if (suffix.compare(QLatin1String("Bolus"), Qt::CaseInsensitive) == 0)
-        return RowBolus;
-    if (suffix.compare(QLatin1String("Basis"), Qt::CaseInsensitive) == 0)
-        return RowBasis;
-    if (suffix.compare(QLatin1String("NS"), Qt::CaseInsensitive) == 0)
-        return RowNS;
-    return RowOther;
-}
-
-void storeKey(DiaryMonthReader::Month &out, QStringView key, QStringView rawValue)
-{
-    int day = 0;
-    int used = leadingNumber(key, 2, day);
-    if (used == 0 || day > 31)
-        return;
-    QStringView rest = key.mid(used);
-    int sheet = 0;
-    if (!rest.isEmpty()) {
-        if (rest[0] != QLatin1Char('-'))
-            return;
-        rest = rest.mid(1);
-        int n = 0;
-        int sheetDigits = leadingNumber(rest, 6, n);
-        if (sheetDigits > 0) {
-            sheet = n;
-            rest = rest.mid(sheetDigits);
-            if (!rest.isEmpty()) {
-                if (rest[0] != QLatin1Char('-'))
-                    return;
-                rest = rest.mid(1);
-                if (rest.isEmpty())
-                    return;
-            }
-        } else if (rest.isEmpty()) {
-            return;
-        }
+    if (!suffix.isAscii()) {
+        // Letter case as the library folds it, which maps a few other letters onto ASCII ones.
+        const QString s = suffix.toString();
+        const auto is = [&](const char *w) { return s.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0; };
+        return is("Zeiten") ? RowTimes
+               : is("BE")   ? RowBE
+               : is("Bolus") ? RowBolus
+               : is("Basis") ? RowBasis
+               : is("NS")    ? RowNS
+                             : RowOther;
     }
-    Row row = rowOf(rest);
-    if (row == RowOther)
-        return;
-    DiaryDay &d = out.days[size_t(day)];
-    if (row == RowNS) {
-        if (sheet != 0 || d.nsSeen)
-            return;
-        d.nsSeen = true;
-        d.nsText = unquoted(rawValue);
-        return;
-    }
-    DiarySheet *s = nullptr;
-    if (sheet == 0) {
-        s = &d.main;
-    } else {
-        for (auto &p : d.further)
-            if (p.first == sheet) {
-                s = &p.second;
-                break;
-            }
-        if (!s) {
-            d.further.append({sheet, DiarySheet()});
-            s = &d.further.last().second;
-        }
-        d.highestSheet = std::max(d.highestSheet, sheet);
-    }
-    const quint8 bit = quint8(1u << row);
-    if (s->seen & bit)
-        return;
-    s->seen |= bit;
-    const QStringView value = unquoted(rawValue);
-    switch (row) {
-    case RowGlucose: s->glucose = value; break;
-    case RowTimes: s->times = value; break;
-    case RowBE: s->be = value; break;
-    case RowBolus: s->bolus = value; break;
-    case RowBasis: s->basis = value; break;
-    default: break;
+    switch (suffix.size()) {
+    case 2:
+        return asciiWord(suffix, "be") ? RowBE : asciiWord(suffix, "ns") ? RowNS : RowOther;
+    case 5:
+        return asciiWord(suffix, "bolus") ? RowBolus : asciiWord(suffix, "basis") ? RowBasis : RowOther;
+    case 6:
+        return asciiWord(suffix, "zeiten") ? RowTimes : RowOther;
+    default:
+        return RowOther;
     }
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// DiaryText
+
+qsizetype DiaryText::indexOf(char c) const
+{
+    const void *hit = n > 0 ? std::memchr(p, c, size_t(n)) : nullptr;
+    return hit ? static_cast<const char *>(hit) - p : -1;
+}
+
+DiaryText DiaryText::trimmedEnds() const
+{
+    qsizetype b = 0, e = n;
+    while (b < e) {
+        const uchar c = uchar(p[b]);
+        if (c < 0x80) {
+            if (c != ' ' && (c < '\t' || c > '\r'))
+                break;
+            ++b;
+        } else {
+            if (!QChar::isSpace(unitAt(p + b)))
+                break;
+            b += 3;
+        }
+    }
+    while (e > b) {
+        const uchar c = uchar(p[e - 1]);
+        if (c < 0x80) {
+            if (c != ' ' && (c < '\t' || c > '\r'))
+                break;
+            --e;
+        } else {
+            if (!QChar::isSpace(unitAt(p + e - 3)))
+                break;
+            e -= 3;
+        }
+    }
+    return {p + b, e - b};
+}
+
+bool DiaryText::isAscii() const
+{
+    return asciiPrefix(p, n) == n;
+}
+
+bool DiaryText::equals(const char *ascii) const
+{
+    const size_t len = std::strlen(ascii);
+    return size_t(n) == len && std::memcmp(p, ascii, len) == 0;
+}
+
+QString DiaryText::toString() const
+{
+    if (isAscii())
+        return QString::fromLatin1(p, n);
+    QString s(n, Qt::Uninitialized);
+    QChar *d = s.data();
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < n; ++units) {
+        if (uchar(p[i]) < 0x80) {
+            d[units] = QLatin1Char(p[i]);
+            ++i;
+        } else {
+            d[units] = QChar(unitAt(p + i));
+            i += 3;
+        }
+    }
+    s.truncate(units);
+    return s;
+}
+
+QByteArray DiaryText::encode(QStringView text)
+{
+    QByteArray out;
+    encodeInto(out, text);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Days
 
 int DiaryDay::sheetCount() const
 {
@@ -159,18 +268,34 @@ const DiarySheet &DiaryDay::sheet(int k) const
     return emptySheet();
 }
 
+void DiaryDay::clear()
+{
+    nsText = DiaryText();
+    nsSeen = false;
+    main = DiarySheet();
+    further.clear(); // keeps its capacity for the next month
+    highestSheet = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reader
+
 DiaryMonthReader::DiaryMonthReader(const QString &dataDirectory)
     : m_dir(dataDirectory)
 {
     if (!m_dir.isEmpty() && !m_dir.endsWith(QLatin1Char('/')))
         m_dir += QLatin1Char('/');
     // One listing instead of a case-insensitive lookup per month: files copied from other
-    // systems may differ in letter case.
-    const QStringList names = QDir(m_dir).entryList(QStringList() << QStringLiteral("*.dat"), QDir::Files,
-                                                   QDir::NoSort);
-    for (const QString &n : names)
-        if (n.startsWith(QLatin1String("glykododata"), Qt::CaseInsensitive))
+    // systems may differ in letter case. The names are checked here, which is cheaper than a
+    // wildcard filter and a list. An empty directory is the working directory, as for QDir.
+    QDirIterator it(QDir(m_dir).path(), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QString n = it.fileName();
+        if (n.startsWith(QLatin1String("glykododata"), Qt::CaseInsensitive) &&
+            n.endsWith(QLatin1String(".dat"), Qt::CaseInsensitive))
             m_fileNames.insert(n.toLower(), n);
+    }
 }
 
 QString DiaryMonthReader::monthFileName(int year, int month)
@@ -180,37 +305,156 @@ QString DiaryMonthReader::monthFileName(int year, int month)
         .arg(month, 2, 10, QLatin1Char('0'));
 }
 
-QString DiaryMonthReader::decodeFile(const QByteArray &bytes)
+bool DiaryMonthReader::readFile(const QString &path)
 {
-    return DecodeIniBytes(bytes, 1252);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    // What readAll() gives, into the buffer of the previous month (no fresh memory per file).
+    const qint64 size = f.size();
+    m_raw.resize(size > 0 ? qsizetype(size) : 0);
+    const qint64 got = size > 0 ? f.read(m_raw.data(), size) : 0;
+    m_raw.resize(got > 0 ? qsizetype(got) : 0);
+    return true;
 }
 
-void DiaryMonthReader::parseMonth(Month &out, int month)
+DiaryText DiaryMonthReader::textForm()
 {
-    const QString &text = out.text;
-    const QString wanted = QString::number(month);
+    const char *b = m_raw.constData();
+    const qsizetype n = m_raw.size();
+    // Every handheld marker starts with "@" in the first or second byte or with 0xFF: only such
+    // files go through the store's decoder, which knows the markers.
+    if (n > 9 && (b[0] == '@' || b[1] == '@' || uchar(b[0]) == 0xFF)) {
+        bool handheld = false;
+        const QString text = DecodeIniBytes(m_raw, 1252, &handheld);
+        if (handheld) {
+            encodeInto(m_text, text);
+            return {m_text.constData(), m_text.size()};
+        }
+    }
+    const qsizetype ascii = asciiPrefix(b, n);
+    if (ascii == n)
+        return {b, n};
+    // cp1252 with a few other characters (remarks, names): convert from the first of them on.
+    const auto &high = cp1252High();
+    m_text.resize(ascii + (n - ascii) * 3);
+    char *d = m_text.data();
+    std::memcpy(d, b, size_t(ascii));
+    char *w = d + ascii;
+    for (qsizetype i = ascii; i < n; ++i) {
+        const uchar c = uchar(b[i]);
+        if (c < 0x80)
+            *w++ = char(c);
+        else
+            w = putUnit(w, high[c - 0x80]);
+    }
+    m_text.resize(w - d);
+    return {m_text.constData(), m_text.size()};
+}
+
+void DiaryMonthReader::storeKey(DiaryText key, DiaryText rawValue)
+{
+    int day = 0;
+    int used = leadingNumber(key, 2, day);
+    if (used == 0 || day > 31)
+        return;
+    DiaryText rest = key.mid(used);
+    int sheet = 0;
+    if (!rest.isEmpty()) {
+        if (rest[0] != '-')
+            return;
+        rest = rest.mid(1);
+        int n = 0;
+        int sheetDigits = leadingNumber(rest, 6, n);
+        if (sheetDigits > 0) {
+            sheet = n;
+            rest = rest.mid(sheetDigits);
+            if (!rest.isEmpty()) {
+                if (rest[0] != '-')
+                    return;
+                rest = rest.mid(1);
+                if (rest.isEmpty())
+                    return;
+            }
+        } else if (rest.isEmpty()) {
+            return;
+        }
+    }
+    Row row = rowOf(rest);
+    if (row == RowOther)
+        return;
+    DiaryDay &d = m_days[size_t(day)];
+    if (row == RowNS) {
+        if (sheet != 0 || d.nsSeen)
+            return;
+        d.nsSeen = true;
+        d.nsText = unquoted(rawValue);
+        return;
+    }
+    DiarySheet *s = nullptr;
+    if (sheet == 0) {
+        s = &d.main;
+    } else {
+        // A sheet's keys come together: look at the last sheet first.
+        if (!d.further.isEmpty() && d.further.last().first == sheet) {
+            s = &d.further.last().second;
+        } else {
+            for (auto &p : d.further)
+                if (p.first == sheet) {
+                    s = &p.second;
+                    break;
+                }
+        }
+        if (!s) {
+            d.further.append({sheet, DiarySheet()});
+            s = &d.further.last().second;
+        }
+        d.highestSheet = std::max(d.highestSheet, sheet);
+    }
+    const quint8 bit = quint8(1u << row);
+    if (s->seen & bit)
+        return;
+    s->seen |= bit;
+    const DiaryText value = unquoted(rawValue);
+    switch (row) {
+    case RowGlucose: s->glucose = value; break;
+    case RowTimes: s->times = value; break;
+    case RowBE: s->be = value; break;
+    case RowBolus: s->bolus = value; break;
+    case RowBasis: s->basis = value; break;
+    default: break;
+    }
+}
+
+void DiaryMonthReader::parse(DiaryText text, int month)
+{
+    char wanted[4];
+    std::snprintf(wanted, sizeof wanted, "%d", month);
     enum { Before, Inside, Done } state = Before;
-    const QChar *d = text.constData();
+    const char *d = text.p;
     const qsizetype n = text.size();
     qsizetype start = 0;
     while (start < n && state != Done) {
-        qsizetype end = start;
-        while (end < n && d[end] != QLatin1Char('\n'))
-            ++end;
-        QStringView line(d + start, end - start);
+        const void *nl = std::memchr(d + start, '\n', size_t(n - start));
+        const qsizetype end = nl ? static_cast<const char *>(nl) - d : n;
+        DiaryText line{d + start, end - start};
         start = end + 1;
-        if (!line.isEmpty() && line.back() == QLatin1Char('\r'))
+        if (!line.isEmpty() && line.back() == '\r')
             line.chop(1);
+        if (line.isEmpty())
+            continue;
         // Headers are rare: look at the first character before trimming anything.
-        const QChar first = line.isEmpty() ? QChar() : line.front();
-        QStringView t = (first == QLatin1Char('[') || first.isSpace()) ? line.trimmed() : line;
-        if (t.size() >= 2 && t.front() == QLatin1Char('[')) {
-            qsizetype close = t.indexOf(QLatin1Char(']'));
+        const uchar first = uchar(line.front());
+        const bool blankFirst = first < 0x80 ? (first == ' ' || (first >= '\t' && first <= '\r'))
+                                             : QChar::isSpace(unitAt(line.p));
+        DiaryText t = (first == '[' || blankFirst) ? line.trimmed() : line;
+        if (t.size() >= 2 && t.front() == '[') {
+            const qsizetype close = t.indexOf(']');
             if (close > 0) {
                 // Only the first section of the month's name is ever read.
                 if (state == Inside)
                     state = Done;
-                else if (t.mid(1, close - 1).trimmed() == wanted)
+                else if (t.mid(1, close - 1).trimmed().equals(wanted))
                     state = Inside;
                 continue;
             }
@@ -219,42 +463,32 @@ void DiaryMonthReader::parseMonth(Month &out, int month)
             continue;
         // Keys are short: a plain scan beats the library search here.
         qsizetype eq = 0;
-        while (eq < line.size() && line[eq] != QLatin1Char('='))
+        while (eq < line.size() && line[eq] != '=')
             ++eq;
         if (eq <= 0 || eq == line.size())
             continue;
-        QStringView key = line.left(eq).trimmed();
+        const DiaryText key = line.left(eq).trimmed();
         if (key.isEmpty())
             continue;
-        storeKey(out, key, line.mid(eq + 1));
+        storeKey(key, line.mid(eq + 1));
     }
 }
 
-const DiaryMonthReader::Month *DiaryMonthReader::month(int year, int month)
+void DiaryMonthReader::load(int year, int month)
 {
-    const int key = year * 12 + month - 1;
-    if (key == m_lastKey)
-        return m_last;
-    auto it = m_months.constFind(key);
-    if (it == m_months.constEnd()) {
-        std::shared_ptr<Month> parsed;
-        auto found = m_fileNames.constFind(monthFileName(year, month).toLower());
-        if (found != m_fileNames.constEnd()) {
-            QFile f(m_dir + *found);
-            if (f.open(QIODevice::ReadOnly)) {
-                QByteArray bytes = f.readAll();
-                m_bytes += bytes.size();
-                ++m_files;
-                parsed = std::make_shared<Month>();
-                parsed->text = decodeFile(bytes);
-                parseMonth(*parsed, month);
-            }
-        }
-        it = m_months.insert(key, parsed);
-    }
-    m_lastKey = key;
-    m_last = it->get();
-    return m_last;
+    m_held = true;
+    m_key = year * 12 + month - 1;
+    if (m_loaded)
+        for (DiaryDay &d : m_days)
+            d.clear();
+    m_loaded = false;
+    auto found = m_fileNames.constFind(monthFileName(year, month).toLower());
+    if (found == m_fileNames.constEnd() || !readFile(m_dir + *found))
+        return;
+    m_bytes += m_raw.size();
+    ++m_files;
+    m_loaded = true;
+    parse(textForm(), month);
 }
 
 const DiaryDay &DiaryMonthReader::day(const QDate &date)
@@ -262,8 +496,9 @@ const DiaryDay &DiaryMonthReader::day(const QDate &date)
     static const DiaryDay empty;
     if (!date.isValid())
         return empty;
-    const Month *m = month(date.year(), date.month());
-    if (!m)
-        return empty;
-    return m->days[size_t(date.day())];
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!m_held || y * 12 + m - 1 != m_key)
+        load(y, m);
+    return m_loaded ? m_days[size_t(d)] : empty;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Read-only access to the diary rows a period evaluation needs. Each month file is read and
-// parsed once per reader (one pass over its bytes), so a walk over years of days never goes
-// back to the disk or the parser for every key or every day.
+// Read-only access to the diary rows a period evaluation needs. A walk goes through the days in
+// order, so the reader holds the parse of one month at a time in buffers it reuses: each month
+// file is read and parsed in one pass over its bytes when a walk enters the month, and a walk
+// over years of days neither goes back to the disk for every key or day nor builds a decoded
+// copy of every file.
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -9,22 +11,60 @@
 #include <QString>
 
 #include <array>
-#include <memory>
+
+// A value of a month file in the reader's own form: ASCII characters as single bytes and every
+// other UTF-16 unit as three bytes, all of them 0x80 or above (0xE0 | u >> 12, 0x80 | u >> 6 & 0x3F,
+// 0x80 | u & 0x3F). Plain ASCII files need no conversion at all, tests for ASCII characters work
+// byte by byte, and toString() gives back exactly the decoded text.
+struct DiaryText {
+    const char *p = nullptr;
+    qsizetype n = 0;
+
+    bool isEmpty() const { return n == 0; }
+    qsizetype size() const { return n; }
+    char operator[](qsizetype i) const { return p[i]; }
+    char front() const { return p[0]; }
+    char back() const { return p[n - 1]; }
+    bool endsWith(char c) const { return n > 0 && p[n - 1] == c; }
+    qsizetype indexOf(char c) const;
+    DiaryText mid(qsizetype from) const { return {p + from, n - from}; }
+    DiaryText mid(qsizetype from, qsizetype count) const { return {p + from, count}; }
+    DiaryText left(qsizetype count) const { return {p, count}; }
+    void chop(qsizetype count) { n -= count; }
+    void truncate(qsizetype count) { n = count; }
+    // Blanks at both ends dropped, as QString::trimmed() drops them (any unit QChar::isSpace).
+    DiaryText trimmed() const
+    {
+        // Most values start and end with a printable ASCII character.
+        if (n == 0 || (uchar(p[0]) - 0x21u < 0x5Fu && uchar(p[n - 1]) - 0x21u < 0x5Fu))
+            return *this;
+        return trimmedEnds();
+    }
+    bool isAscii() const;
+    // Equal to an ASCII text.
+    bool equals(const char *ascii) const;
+    QString toString() const;
+
+    // The reader's form of a text (for texts that are compared or parsed with file values).
+    static QByteArray encode(QStringView text);
+
+private:
+    DiaryText trimmedEnds() const;
+};
 
 // The raw values of one sheet of one day, exactly as the INI store would return them
-// (an empty text where the key is missing or empty). They point into the month file's text
-// held by the reader, so they stay valid as long as the reader lives.
+// (an empty text where the key is missing or empty). They point into the reader's buffers.
 struct DiarySheet {
-    QStringView glucose; // K
-    QStringView times;   // K-Zeiten
-    QStringView be;      // K-BE
-    QStringView bolus;   // K-Bolus
-    QStringView basis;   // K-Basis
+    DiaryText glucose; // K
+    DiaryText times;   // K-Zeiten
+    DiaryText be;      // K-BE
+    DiaryText bolus;   // K-Bolus
+    DiaryText basis;   // K-Basis
     quint8 seen = 0; // keys met so far (the first occurrence of a key wins)
 };
 
 struct DiaryDay {
-    QStringView nsText;                    // d-NS as stored
+    DiaryText nsText;                      // d-NS as stored
     bool nsSeen = false;
     DiarySheet main;                       // sheet 0
     QList<QPair<int, DiarySheet>> further; // sheets 1.. in file order (rare, searched linearly)
@@ -36,6 +76,7 @@ struct DiaryDay {
     int sheetCount() const;
     // Sheet k (0 = main); an empty sheet when the file has no keys for it.
     const DiarySheet &sheet(int k) const;
+    void clear();
 };
 
 class DiaryMonthReader
@@ -44,33 +85,33 @@ public:
     // dataDirectory: the patient's data directory (with or without trailing "/").
     explicit DiaryMonthReader(const QString &dataDirectory);
 
-    // The day's record; an empty day when the month file or the day is missing.
+    // The day's record; an empty day when the month file or the day is missing. The record and
+    // its values stay valid until a day of another month is asked for.
     const DiaryDay &day(const QDate &date);
 
-    // Bytes read from disk so far and the number of month files opened (for benchmarks/tests).
+    // Bytes read from disk so far and the number of month files read (for benchmarks/tests).
     qint64 bytesRead() const { return m_bytes; }
     int filesRead() const { return m_files; }
 
     // "GlykodoData<yyyy>-<mm>.dat"
     static QString monthFileName(int year, int month);
-    // One month file: its decoded text and the days of the month pointing into it.
-    struct Month {
-        QString text;
-        std::array<DiaryDay, 32> days; // index 1..31
-    };
-    // Parses m.text (the decoded file) into m.days for the section of `month`.
-    static void parseMonth(Month &m, int month);
-    // Decodes the bytes of a month file: handheld UTF-16LE files behind "@@@" or cp1252.
-    static QString decodeFile(const QByteArray &bytes);
 
 private:
-    const Month *month(int year, int month);
+    void load(int year, int month);
+    bool readFile(const QString &path);
+    // Puts the month's text into the reader's form; returns it (pointing into m_raw or m_text).
+    DiaryText textForm();
+    void parse(DiaryText text, int month);
+    void storeKey(DiaryText key, DiaryText rawValue);
 
     QString m_dir;
     QHash<QString, QString> m_fileNames; // lower-case file name -> name on disk
-    QHash<int, std::shared_ptr<Month>> m_months; // year * 12 + month - 1; null = no file
-    int m_lastKey = -1;
-    const Month *m_last = nullptr;
+    bool m_held = false;   // a month was asked for
+    int m_key = 0;         // year * 12 + month - 1 of that month
+    bool m_loaded = false; // and it has a file
+    QByteArray m_raw;    // the file's bytes, reused from month to month
+    QByteArray m_text;   // the reader's form when the file is not plain ASCII, reused as well
+    std::array<DiaryDay, 32> m_days; // index 1..31
     qint64 m_bytes = 0;
     int m_files = 0;
 };

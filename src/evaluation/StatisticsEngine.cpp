@@ -25,31 +25,34 @@ double sane(double v)
     return std::isfinite(v) && std::fabs(v) < kAbsurd ? v : 0.0;
 }
 
-using Row8 = std::array<QStringView, 8>;
+using Row8 = std::array<DiaryText, 8>;
 
 // A "#" row cut or padded to eight cells: one trailing "#" removed, then split at "#".
-Row8 cells8(QStringView value)
+Row8 cells8(DiaryText value)
 {
     Row8 r;
     if (value.isEmpty())
         return r;
-    if (value.back() == QLatin1Char('#'))
+    if (value.back() == '#')
         value.chop(1);
-    qsizetype start = 0;
-    const qsizetype n = value.size();
+    const char *p = value.p;
+    const char *const end = p + value.size();
     for (int i = 0; i < 8; ++i) {
         // Cells are a few characters long: a plain scan beats the library search.
-        qsizetype hash = start;
-        while (hash < n && value[hash] != QLatin1Char('#'))
+        const char *hash = p;
+        while (hash < end && *hash != '#')
             ++hash;
-        if (hash >= n) {
-            r[size_t(i)] = value.mid(start);
+        r[size_t(i)] = {p, hash - p};
+        if (hash >= end)
             break;
-        }
-        r[size_t(i)] = value.mid(start, hash - start);
-        start = hash + 1;
+        p = hash + 1;
     }
     return r;
+}
+
+DiaryText textOf(const QByteArray &b)
+{
+    return {b.constData(), b.size()};
 }
 
 // The common cell forms, read without building texts: up to nine digits, optionally a "," or
@@ -60,30 +63,35 @@ struct PlainNumber {
     bool ok = false;
     double whole = 0;
     double frac = 0, scale = 1;
-    QChar sep;
+    char sep = 0;
     qsizetype tail = 0; // index of the first tail character
 };
 
-PlainNumber plainNumber(QStringView c)
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+PlainNumber plainNumber(DiaryText c)
 {
     PlainNumber p;
     qsizetype i = 0;
     const qsizetype n = c.size();
     long long whole = 0;
-    while (i < n && i < 10 && c[i].unicode() >= '0' && c[i].unicode() <= '9')
-        whole = whole * 10 + (c[i++].unicode() - '0');
+    while (i < n && i < 10 && isDigit(c[i]))
+        whole = whole * 10 + (c[i++] - '0');
     if (i == 0 || i > 9)
         return p;
     p.whole = double(whole);
-    if (i < n && (c[i] == QLatin1Char('.') || c[i] == QLatin1Char(','))) {
+    if (i < n && (c[i] == '.' || c[i] == ',')) {
         p.sep = c[i++];
         const qsizetype start = i;
         long long frac = 0;
         double scale = 1;
-        while (i < n && c[i].unicode() >= '0' && c[i].unicode() <= '9') {
+        while (i < n && isDigit(c[i])) {
             if (i - start >= 9)
                 return p;
-            frac = frac * 10 + (c[i++].unicode() - '0');
+            frac = frac * 10 + (c[i++] - '0');
             scale *= 10;
         }
         p.frac = double(frac);
@@ -94,52 +102,53 @@ PlainNumber plainNumber(QStringView c)
     return p;
 }
 
-bool isPlainNumber(QStringView c)
+bool isPlainNumber(DiaryText c)
 {
     const PlainNumber p = plainNumber(c);
     return p.ok && p.tail == c.size();
 }
 
-bool tailIs(QStringView c, qsizetype from, char ch, int maxCount)
+// Only ASCII characters are compared, so bytes and characters agree here.
+bool tailIs(DiaryText c, qsizetype from, char ch, int maxCount)
 {
     const qsizetype n = c.size() - from;
     if (n > maxCount)
         return false;
     for (qsizetype i = from; i < c.size(); ++i)
-        if (c[i] != QLatin1Char(ch))
+        if (c[i] != ch)
             return false;
     return true;
 }
 
-double glucoseOf(QStringView cell, const QString &unit)
+double glucoseOf(DiaryText cell, const QString &unit)
 {
-    if (!cell.isEmpty() && cell.size() <= 2 && cell.front() == QLatin1Char('-')) {
+    if (!cell.isEmpty() && cell.size() <= 2 && cell.front() == '-') {
         if (cell.size() == 1)
             return ConvertGlucose(55, unit, kMgdl, true);
-        if (cell[1] == QLatin1Char('-'))
+        if (cell[1] == '-')
             return ConvertGlucose(40, unit, kMgdl, true);
     }
     const PlainNumber p = plainNumber(cell);
     if (p.ok && tailIs(cell, p.tail, '-', 2))
-        return p.sep.isNull() ? p.whole : p.whole + p.frac / p.scale;
+        return p.sep == 0 ? p.whole : p.whole + p.frac / p.scale;
     return sane(ParseGlucose(cell.toString()));
 }
 
 // BE and insulin cells: ParseNumber of EvaluateCell.
-double numberOf(QStringView cell)
+double numberOf(DiaryText cell)
 {
     const PlainNumber p = plainNumber(cell);
     if (p.ok && tailIs(cell, p.tail, '*', 1))
-        return double(float(p.sep.isNull() ? p.whole : p.whole + p.frac / p.scale));
+        return double(float(p.sep == 0 ? p.whole : p.whole + p.frac / p.scale));
     return sane(double(ParseNumber(EvaluateCell(cell.toString()))));
 }
 
 // DetectUnit's test of one cell: its leading number ("." as decimal point) above 35.
-bool aboveMmolRange(QStringView cell)
+bool aboveMmolRange(DiaryText cell)
 {
     const PlainNumber p = plainNumber(cell);
-    if (p.ok && (p.tail == cell.size() || cell[p.tail] == QLatin1Char('-'))) {
-        if (p.sep == QLatin1Char('.'))
+    if (p.ok && (p.tail == cell.size() || cell[p.tail] == '-')) {
+        if (p.sep == '.')
             return p.whole > 35 || (p.whole == 35 && p.frac > 0);
         return p.whole > 35;
     }
@@ -148,25 +157,22 @@ bool aboveMmolRange(QStringView cell)
 
 QString unitOf(const Row8 &cells)
 {
-    for (const QStringView &c : cells)
+    for (const DiaryText &c : cells)
         if (aboveMmolRange(c))
             return kMgdl;
     return kMmol;
 }
 
 // To24h as a time key; "hh:mm" is already normal.
-int timeKey(QStringView t)
+int timeKey(DiaryText t)
 {
-    if (t.size() == 5 && t[2] == QLatin1Char(':')) {
-        const char16_t a = t[0].unicode(), b = t[1].unicode(), c = t[3].unicode(), d = t[4].unicode();
-        if (a >= '0' && a <= '9' && b >= '0' && b <= '9' && c >= '0' && c <= '9' && d >= '0' && d <= '9')
-            return ((a - '0') * 10 + (b - '0')) * 100 + (c - '0') * 10 + (d - '0');
-    }
+    if (t.size() == 5 && t[2] == ':' && isDigit(t[0]) && isDigit(t[1]) && isDigit(t[3]) && isDigit(t[4]))
+        return ((t[0] - '0') * 10 + (t[1] - '0')) * 100 + (t[3] - '0') * 10 + (t[4] - '0');
     return StatZeitKey(To24h(t.toString()));
 }
 
 // Only the sign of the bolus matters: it decides the falling ramp.
-bool bolusGiven(QStringView cell)
+bool bolusGiven(DiaryText cell)
 {
     const PlainNumber p = plainNumber(cell);
     if (p.ok)
@@ -274,12 +280,12 @@ double StatGrenzwertHoch(double zielBis, const QString &unit)
 
 double StatGlucoseWert(const QString &cell, const QString &unit)
 {
-    return glucoseOf(cell, unit);
+    return glucoseOf(textOf(DiaryText::encode(cell)), unit);
 }
 
 double StatZellenWert(const QString &cell)
 {
-    return numberOf(cell);
+    return numberOf(textOf(DiaryText::encode(cell)));
 }
 
 QString StatDatenpunktText(const StatDatenpunkt &p)
@@ -299,11 +305,11 @@ LueckenInterpolation::LueckenInterpolation(int actionHours)
 {
 }
 
-void LueckenInterpolation::put(double v)
+inline void LueckenInterpolation::put(double v)
 {
     ++m_count;
     m_sum += v;
-    if (m_trace)
+    if (m_trace) [[unlikely]]
         m_trace->push_back(v);
 }
 
@@ -341,16 +347,28 @@ void LueckenInterpolation::add(int h, double v, double bolus)
 
 namespace {
 
-// Times row of a sheet: the stored row, the default times when it is empty, and the column's
-// default time for a single empty cell.
-Row8 timesOf(QStringView value, const QStringList &defaults)
-{
-    Row8 r = cells8(value);
-    for (int i = 0; i < 8; ++i)
-        if (r[size_t(i)].trimmed().isEmpty() && i < defaults.size())
-            r[size_t(i)] = defaults[i];
-    return r;
-}
+// The columns' default times as time keys; a column without one keeps its blank cell.
+struct DefaultTimes {
+    int count = 0;
+    std::array<int, 8> keys{};
+    explicit DefaultTimes(const QStringList &defaults)
+    {
+        count = int(std::min<qsizetype>(defaults.size(), 8));
+        for (int i = 0; i < count; ++i) {
+            const QByteArray t = DiaryText::encode(defaults[i]);
+            keys[size_t(i)] = timeKey(textOf(t).trimmed());
+        }
+    }
+    // Time of column l of a sheet: the stored cell, or the column's default time when the cell
+    // (or the whole row) is empty.
+    int of(const Row8 &times, int l) const
+    {
+        const DiaryText c = times[size_t(l)].trimmed();
+        if (c.isEmpty() && l < count)
+            return keys[size_t(l)];
+        return timeKey(c);
+    }
+};
 
 } // namespace
 
@@ -370,35 +388,35 @@ void addDaySums(const DiaryDay &day, bool pumpActive, PeriodSums &sum)
     for (int k = 0; k <= ns; ++k) {
         const DiarySheet &sheet = day.sheet(k);
         if (!sheet.be.isEmpty()) {
-            for (const QStringView &raw : cells8(sheet.be)) {
-                const QStringView c = raw.trimmed();
+            for (const DiaryText &raw : cells8(sheet.be)) {
+                const DiaryText c = raw.trimmed();
                 if (!c.isEmpty())
                     sum.be += numberOf(c);
             }
         }
         if (!sheet.bolus.isEmpty()) {
-            for (const QStringView &raw : cells8(sheet.bolus)) {
-                const QStringView c = raw.trimmed();
+            for (const DiaryText &raw : cells8(sheet.bolus)) {
+                const DiaryText c = raw.trimmed();
                 if (c.isEmpty())
                     continue;
                 const double v = numberOf(c);
-                (c.endsWith(QLatin1Char('*')) ? sum.bolus2 : sum.bolus) += v;
+                (c.endsWith('*') ? sum.bolus2 : sum.bolus) += v;
                 if (v > 0)
                     insulinDay = true;
             }
         }
         if (!sheet.basis.isEmpty()) {
-            for (const QStringView &raw : cells8(sheet.basis)) {
-                QStringView c = raw.trimmed();
+            for (const DiaryText &raw : cells8(sheet.basis)) {
+                DiaryText c = raw.trimmed();
                 if (pumpActive) {
-                    const qsizetype colon = c.indexOf(QLatin1Char(':'));
+                    const qsizetype colon = c.indexOf(':');
                     if (colon >= 0)
                         c = c.left(colon).trimmed();
                 }
                 if (c.isEmpty())
                     continue;
                 const double v = numberOf(c);
-                if (c.endsWith(QLatin1Char('*'))) {
+                if (c.endsWith('*')) {
                     sum.basal2 += v;
                 } else if (pumpActive && !isPlainNumber(c) && !isNumberText(EvaluateCell(c.toString()))) {
                     sum.events.add(c.toString());
@@ -455,6 +473,11 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
     const bool needTimes = !slot.allDay || interpolate || in.chartType != 0;
     const bool collectPoints = in.chartType != 0;
     const bool shiftAfterMidnight = in.chartType == 3 || in.chartType == 4;
+    const DefaultTimes defaultTimes(in.defaultTimes);
+    // Room for a full sheet a day (the usual diary) up to ten years: one block of memory filled
+    // once instead of copies of ever larger ones. Denser diaries grow from there.
+    if (collectPoints)
+        out.punkte.reserve(size_t(std::clamp(periodDays(in), 0, 3660)) * 8);
     constexpr int kSixOClock = 600;
 
     int n = 0;
@@ -485,12 +508,12 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
                     sheetUnit = unitOf(cells);
                 Row8 times;
                 if (needTimes)
-                    times = timesOf(sheet.times, in.defaultTimes);
+                    times = cells8(sheet.times);
                 Row8 boluses;
                 if (interpolate)
                     boluses = cells8(sheet.bolus);
                 for (int l = 0; l < 8; ++l) {
-                    const QStringView cell = cells[size_t(l)];
+                    const DiaryText cell = cells[size_t(l)];
                     if (cell.isEmpty())
                         continue;
                     double v = glucoseOf(cell, in.unit);
@@ -498,15 +521,16 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
                         continue;
                     int t = 0;
                     if (needTimes)
-                        t = timeKey(times[size_t(l)].trimmed());
+                        t = defaultTimes.of(times, l);
                     if (!slot.containsKey(t))
                         continue;
                     if (in.convertUnits)
                         v = ConvertGlucose(v, in.unit, sheetUnit, true);
-                    const QStringView trimmed = cell.trimmed();
+                    // The last two characters are compared only when ASCII: bytes agree with them.
+                    const DiaryText trimmed = cell.trimmed();
                     const qsizetype tn = trimmed.size();
-                    if (tn >= 1 && trimmed[tn - 1] == QLatin1Char('-')) {
-                        if (tn >= 2 && trimmed[tn - 2] == QLatin1Char('-'))
+                    if (tn >= 1 && trimmed[tn - 1] == '-') {
+                        if (tn >= 2 && trimmed[tn - 2] == '-')
                             ++hyposSevere;
                         else
                             ++hyposMild;
@@ -538,6 +562,9 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
         }
     }
 
+    // A sparse diary leaves most of the room unused: give it back.
+    if (out.punkte.capacity() > 2 * out.punkte.size())
+        out.punkte.shrink_to_fit();
     r.StatHyposLeicht = double(hyposMild);
     r.StatHyposSchwer = double(hyposSevere);
     out.interpolatedValues = gaps.count();
@@ -617,12 +644,11 @@ void TabellenwerteBerechnen(const StatistikEingabe &in, DiaryMonthReader &reader
 
 QDate ErstesDatumSuchen(DiaryMonthReader &reader, const QDate &heute)
 {
-    static const QString kEmptyRow = QStringLiteral("########");
     QDate found;
     int emptyDays = 0;
     for (QDate d = heute; d.isValid() && d.year() >= 1; d = d.addDays(-1)) {
-        const QStringView v = reader.day(d).main.glucose;
-        if (!v.isEmpty() && v != kEmptyRow) {
+        const DiaryText v = reader.day(d).main.glucose;
+        if (!v.isEmpty() && !v.equals("########")) {
             found = d;
             emptyDays = 0;
         } else if (++emptyDays > 100) {

@@ -565,6 +565,38 @@ TEST(StatPoints, DayIndexTimeAndValueText)
     EXPECT_TRUE(run(diary, in).data.punkte.empty());
 }
 
+TEST(StatPoints, EveryReadingWhateverThePeriodsLength)
+{
+    // The points are stored with room for one sheet a day: periods with fewer days than
+    // readings, reversed periods and centuries with a single reading all keep every point.
+    TestDiary diary;
+    const QDate d(2024, 3, 10);
+    diary.day(d, "100#101#102#103#104#105#106#107#");
+    diary.set(d, "-NS", "1");
+    diary.set(d, "sheet-1", "110#111#112#113#");
+    diary.write();
+    struct Case {
+        QDate start, end;
+        size_t points;
+        int firstDayIndex;
+    } cases[] = {
+        {d, d, 12, 1},
+        {d.addDays(1), d, 0, 0},
+        {d.addYears(-300), d.addYears(20), 12, int(d.daysTo(d.addYears(20))) + 1},
+    };
+    for (const Case &c : cases) {
+        StatistikEingabe in = testInput(c.start, c.end);
+        in.chartType = 1;
+        const RunResult res = run(diary, in);
+        ASSERT_EQ(res.data.punkte.size(), c.points) << qPrintable(c.start.toString(Qt::ISODate));
+        if (c.points == 0)
+            continue;
+        EXPECT_EQ(res.data.punkte.front().dayIndex, c.firstDayIndex);
+        EXPECT_EQ(res.data.punkte.back().value, 113);
+        EXPECT_LE(res.data.punkte.capacity(), 2 * res.data.punkte.size());
+    }
+}
+
 TEST(StatReportDay, SumsAndEmptiness)
 {
     const QStringList rows = {"07:00#", "120#", "", "2#3,5#", "4#2*#", "12#1*#", "", ""};
@@ -585,11 +617,14 @@ TEST(StatReportDay, SumsAndEmptiness)
 TEST(StatFastPaths, CellsReadLikeTheValueRoutines)
 {
     const char *cells[] = {"120", "6,1", "6.1", "7,25", "0,05", "120-", "45--", "12*", "1,5*", "2+3", "4-6",
-                           " 120", "12abc", "abc", "", "999999", "3,1234567891", "12:2", "1e3"};
+                           " 120", "12abc", "abc", "", "999999", "3,1234567891", "12:2", "1e3",
+                           // Characters beyond ASCII (a blank, letters, a control) take the routines' path.
+                           "120\xA0", "\xA0" "120", "12\xE4", "6,1\x80"};
     for (const char *c : cells) {
         const QString t = QString::fromLatin1(c);
-        if (t != "-" && t != "--")
+        if (t != "-" && t != "--") {
             EXPECT_EQ(StatGlucoseWert(t, "mg/dl"), ParseGlucose(t)) << c;
+        }
         EXPECT_EQ(StatZellenWert(t), double(ParseNumber(EvaluateCell(t)))) << c;
     }
     // Nothing a diary can hold; such cells do not count.
@@ -666,4 +701,69 @@ TEST(StatReader, ReadsWhatTheIniStoreReads)
     handheld.writeRaw(2024, 4, bytes);
     DiaryMonthReader hr(handheld.dir);
     EXPECT_EQ(hr.day(QDate(2024, 4, 7)).main.glucose.toString(), "120##95######");
+}
+
+TEST(StatReader, OtherCharactersReadAsTheIniStoreReadsThem)
+{
+    // Month files beyond plain ASCII: cp1252 bytes from 0x80 on (NBSP is a blank, 0x85 "..."
+    // is not), and handheld UTF-16 files in their four marker forms with other characters
+    // inside the values and a key whose letter case folds onto ASCII.
+    const auto handheld = [](const QByteArray &marker, const QString &text) {
+        QByteArray b = marker;
+        for (QChar ch : text) {
+            b.append(char(ch.unicode() & 0xFF));
+            b.append(char(ch.unicode() >> 8));
+        }
+        return b;
+    };
+    const QByteArray wideMarker("@\0@\0@\0", 6);
+    struct Case {
+        QByteArray bytes; // "%1" stands for the month
+        QString glucose, bolus, sheet1;
+    } cases[] = {
+        {"[%1]\r\n7=\xA0" "120#\x80#95\xA0\r\n7-Bolus=4#\xE4*#\r\n7-NS=1\r\n7-1=\x85" "80#\r\n",
+         QString::fromUtf8("120#\u20AC#95"), QString::fromUtf8("4#\u00E4*#"), QString::fromUtf8("\u2026" "80#")},
+        {"[%1]\r\n7-Bem=Gr\xFC\xDF" "e\r\n7=110#\r\n", "110#", "", ""},
+        {handheld("@@@", QString::fromUtf8("[%1]\r\n7=130#\u20AC#\u2003#\r\n7-Bolus=2#\u00A0#\r\n")),
+         QString::fromUtf8("130#\u20AC#\u2003#"), QString::fromUtf8("2#\u00A0#"), ""},
+        {handheld("x@@@", QString::fromUtf8("[%1]\n7=140#\u4E2D#\n7-NS=2\n7-1-ZEITEN=08:00#\n7-1=90#\n")),
+         QString::fromUtf8("140#\u4E2D#"), "", "90#"},
+        {wideMarker + handheld("", QString::fromUtf8("[%1]\r\n7=150#\u0085#\"x\"\r\n")),
+         QString::fromUtf8("150#\u0085#\"x\""), "", ""},
+        {"\xFF\xFE" + wideMarker + handheld("", QString::fromUtf8("[%1]\r\n7=160#\r\n7-Bolu\u017F=5#\r\n")), "160#", "5#",
+         ""},
+    };
+    TestDiary diary;
+    const int n = int(std::size(cases));
+    for (int i = 0; i < n; ++i) {
+        const int month = i + 1;
+        QByteArray bytes = cases[i].bytes;
+        bytes.replace(handheld("", "%1"), handheld("", QString::number(month)));
+        bytes.replace("%1", QByteArray::number(month));
+        diary.writeRaw(2024, month, bytes);
+    }
+    // One reader forwards, across a month without file, and back: no month keeps another's values.
+    DiaryMonthReader reader(diary.dir);
+    const QList<int> order = {1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1};
+    for (int month : order) {
+        const DiaryDay &day = reader.day(QDate(2024, month, 7));
+        if (month > n) {
+            EXPECT_TRUE(day.main.glucose.isEmpty());
+            EXPECT_TRUE(day.main.bolus.isEmpty());
+            continue;
+        }
+        const Case &c = cases[month - 1];
+        cIniFile ini(diary.dir + DiaryMonthReader::monthFileName(2024, month));
+        const QString section = QString::number(month);
+        EXPECT_EQ(day.main.glucose.toString(), c.glucose) << month;
+        EXPECT_EQ(day.main.glucose.toString(), ini.Load(section, "7")) << month;
+        EXPECT_EQ(day.main.bolus.toString(), c.bolus) << month;
+        EXPECT_EQ(day.main.bolus.toString(), ini.Load(section, "7-Bolus")) << month;
+        EXPECT_EQ(day.sheet(1).glucose.toString(), c.sheet1) << month;
+        EXPECT_EQ(day.sheet(1).glucose.toString(), ini.Load(section, "7-1")) << month;
+        EXPECT_EQ(day.nsText.toString(), ini.Load(section, "7-NS")) << month;
+        EXPECT_EQ(day.sheetCount(), c.sheet1.isEmpty() ? 0 : 1) << month;
+    }
+    // Each month was read again on the way back (the reader holds one month at a time).
+    EXPECT_EQ(reader.filesRead(), 2 * n);
 }
