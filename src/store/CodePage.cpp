@@ -16,12 +16,7 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 QString decode1252(const QByteArray &bytes)
 {
     // Diary files are nearly always plain ASCII, where cp1252 and Latin-1 agree.
-    // A branch-free scan (the compiler vectorises it) tells whether any byte is above 0x7F.
-    const uchar *p = reinterpret_cast<const uchar *>(bytes.constData());
-    uchar high = 0;
-    for (qsizetype i = 0, n = bytes.size(); i < n; ++i)
-        high |= p[i];
-    if (high < 0x80)
+    if (CodePage::isAscii(bytes.constData(), bytes.size()))
         return QString::fromLatin1(bytes);
     QString out;
     out.resize(bytes.size());

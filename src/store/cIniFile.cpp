@@ -35,8 +35,7 @@ struct IniParsedFile {
         quint32 section, keyPos, keyLen, valPos, valLen, hash;
     };
     QByteArray bytes;
-    bool utf8 = false;       // bytes are UTF-8 (else cp1252)
-    bool latin1Safe = false; // cp1252 without bytes 0x80-0x9F: every byte is its own Latin-1 character
+    bool utf8 = false; // bytes are UTF-8 (else cp1252)
     // Entries in file order (first occurrence only); the table holds entry index + 1 (0 is a
     // free place) and its size is a power of two. Small slots keep a whole diary's tables in
     // the cache, and readers that go day by day walk the entries in order.
@@ -49,12 +48,7 @@ struct IniParsedFile {
         const char *p = bytes.constData() + pos;
         if (utf8)
             return QString::fromUtf8(p, len);
-        if (latin1Safe)
-            return QString::fromLatin1(p, len);
-        uchar high = 0; // branch-free, so the compiler vectorises it
-        for (qsizetype i = 0; i < len; ++i)
-            high |= uchar(p[i]);
-        if (high < 0x80)
+        if (CodePage::isAscii(p, len))
             return QString::fromLatin1(p, len);
         return CodePage::decode(QByteArray::fromRawData(p, len), 1252);
     }
@@ -392,12 +386,6 @@ std::shared_ptr<IniParsedFile> parseDesktop(const QByteArray &source, bool utf8)
     auto pf = std::make_shared<IniParsedFile>();
     pf->bytes = source;
     pf->utf8 = utf8;
-    if (!utf8) {
-        bool safe = true;
-        for (uchar b : std::as_const(pf->bytes))
-            safe &= b < 0x80 || b > 0x9F;
-        pf->latin1Safe = safe;
-    }
     // Ranges are 32-bit; nothing beyond 4 GB is read (no such file can be a diary).
     const qsizetype n = std::min<qsizetype>(pf->bytes.size(), 0xFFFF0000LL);
     const uchar *d = reinterpret_cast<const uchar *>(pf->bytes.constData());
