@@ -129,6 +129,17 @@ struct IniParsedFile {
         const char16_t *k = key.utf16();
         if (qsizetype(e.keyLen) == key.size()) {
             quint32 i = 0;
+            // Four at a time: the bytes widened to 16 bits must equal the characters.
+            for (; i + 4 <= e.keyLen; i += 4) {
+                quint32 b;
+                quint64 c;
+                std::memcpy(&b, p + i, 4);
+                std::memcpy(&c, k + i, 8);
+                const quint64 wide = quint64(b & 0xFF) | quint64(b & 0xFF00) << 8 | quint64(b & 0xFF0000) << 16 |
+                                     quint64(b & 0xFF000000) << 24;
+                if ((b & 0x80808080u) || wide != c)
+                    break;
+            }
             while (i < e.keyLen && p[i] < 0x80 && p[i] == k[i])
                 ++i;
             if (i == e.keyLen)
@@ -213,7 +224,8 @@ struct IniParsedFile {
             return QString();
         *hint = quint32(e - entries.data()) + 1;
         QString v = decode(e->valPos, e->valLen);
-        v.truncate(9999); // the reader's buffer limit
+        if (v.size() > 9999)
+            v.truncate(9999); // the reader's buffer limit
         return v;
     }
     QStringList keys(quint32 sec) const
