@@ -67,9 +67,19 @@ struct IniParsedFile {
     }
     static quint32 foldedHash(quint32 section, QStringView key)
     {
+        // A few characters fold into ASCII (long s, Kelvin sign): such a key must hash like
+        // its ASCII spelling, which compares equal to it.
+        QString folded(key.size(), Qt::Uninitialized);
+        bool ascii = true;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            folded[i] = key[i].toCaseFolded();
+            ascii &= folded[i].unicode() < 0x80;
+        }
+        if (ascii)
+            return hashOf(section, folded);
         quint32 h = 2166136261u ^ (section * 0x9E3779B9u);
-        for (QChar c : key)
-            h = (h ^ c.toCaseFolded().unicode()) * 16777619u;
+        for (QChar c : std::as_const(folded))
+            h = (h ^ c.unicode()) * 16777619u;
         return h;
     }
     static quint32 hashOf(quint32 section, QStringView key)

@@ -254,7 +254,7 @@ TEST_F(IniTest, ByteReaderKeepsTheTextRules)
     const QByteArray longValue(12000, 'v');
     writeBytes(path("rules.ini"), "  [ Sect ]  \r\n\xA0nbsp\xA0=\xA0value\xA0\r\nellipsis=abc\x85\r\neuro=5\x80\r\n"
                                   "Zeiten=07:00#\r\n\xDC" "berschrift-L\xE4nge=lang\r\nlong=" + longValue + "\r\n"
-                                  "a=1\r\nb=2\r\na=3\r\n[Other]\r\na=other\r\n");
+                                  "a=1\r\nb=2\r\na=3\r\nBolus=4\r\nkalium=5\r\n[Other]\r\na=other\r\n");
     struct Case {
         const char *section, *key, *expected;
     } cases[] = {
@@ -268,6 +268,8 @@ TEST_F(IniTest, ByteReaderKeepsTheTextRules)
         {"Other", "a", "other"},
         {"Sect", "b", "2"},
         {"Sect", " a ", "1"},
+        {"Sect", "Bolu\u017F", "4"},    // long s and Kelvin sign fold into ASCII letters
+        {"Sect", "\u212Aalium", "5"},
     };
     cIniFile ini(path("rules.ini"));
     for (const Case &c : cases)
