@@ -86,7 +86,7 @@ const DiarySheet &emptySheet()
     return s;
 }
 
-// The same reading rules as the INI store: blanks around key and value dropped, one pair of
+// The INI store's rules for desktop values: blanks around key and value dropped, one pair of
 // quotes removed, values cut at 9999 characters.
 DiaryText unquoted(DiaryText v)
 {
@@ -318,16 +318,16 @@ bool DiaryMonthReader::readFile(const QString &path)
     return true;
 }
 
-DiaryText DiaryMonthReader::textForm()
+DiaryText DiaryMonthReader::textForm(bool *handheld)
 {
     const char *b = m_raw.constData();
     const qsizetype n = m_raw.size();
+    *handheld = false;
     // Every handheld marker starts with "@" in the first or second byte or with 0xFF: only such
     // files go through the store's decoder, which knows the markers.
     if (n > 9 && (b[0] == '@' || b[1] == '@' || uchar(b[0]) == 0xFF)) {
-        bool handheld = false;
-        const QString text = DecodeIniBytes(m_raw, 1252, &handheld);
-        if (handheld) {
+        const QString text = DecodeIniBytes(m_raw, 1252, handheld);
+        if (*handheld) {
             encodeInto(m_text, text);
             return {m_text.constData(), m_text.size()};
         }
@@ -352,7 +352,7 @@ DiaryText DiaryMonthReader::textForm()
     return {m_text.constData(), m_text.size()};
 }
 
-void DiaryMonthReader::storeKey(DiaryText key, DiaryText rawValue)
+void DiaryMonthReader::storeKey(DiaryText key, DiaryText rawValue, bool asStored)
 {
     int day = 0;
     int used = leadingNumber(key, 2, day);
@@ -388,7 +388,7 @@ void DiaryMonthReader::storeKey(DiaryText key, DiaryText rawValue)
         if (sheet != 0 || d.nsSeen)
             return;
         d.nsSeen = true;
-        d.nsText = unquoted(rawValue);
+        d.nsText = asStored ? rawValue : unquoted(rawValue);
         return;
     }
     DiarySheet *s = nullptr;
@@ -415,7 +415,7 @@ void DiaryMonthReader::storeKey(DiaryText key, DiaryText rawValue)
     if (s->seen & bit)
         return;
     s->seen |= bit;
-    const DiaryText value = unquoted(rawValue);
+    const DiaryText value = asStored ? rawValue : unquoted(rawValue);
     switch (row) {
     case RowGlucose: s->glucose = value; break;
     case RowTimes: s->times = value; break;
@@ -470,7 +470,86 @@ void DiaryMonthReader::parse(DiaryText text, int month)
         const DiaryText key = line.left(eq).trimmed();
         if (key.isEmpty())
             continue;
-        storeKey(key, line.mid(eq + 1));
+        storeKey(key, line.mid(eq + 1), false);
+    }
+}
+
+void DiaryMonthReader::parseHandheld(DiaryText text, int month)
+{
+    char wanted[4];
+    const int wantedLen = std::snprintf(wanted, sizeof wanted, "%d", month);
+    const char *d = text.p;
+    const qsizetype n = text.size();
+    // The month's section: a header is a line (without its line end) that starts with "[" and
+    // ends with "]", its name is all between them, untrimmed. The first section of the name is
+    // read, from the line after its header up to the line feed before the next header of any
+    // name. No other character lower-cases to a digit, so the name compares as it stands.
+    qsizetype body = -1, end = n;
+    for (qsizetype start = 0; start < n;) {
+        const void *nl = std::memchr(d + start, '\n', size_t(n - start));
+        const qsizetype lineEnd = nl ? static_cast<const char *>(nl) - d : n;
+        qsizetype len = lineEnd - start;
+        if (len > 0 && d[start + len - 1] == '\r')
+            --len;
+        if (len >= 2 && d[start] == '[' && d[start + len - 1] == ']') {
+            if (body >= 0) {
+                end = start - 1;
+                break;
+            }
+            if (len - 2 == wantedLen && std::memcmp(d + start + 1, wanted, size_t(wantedLen)) == 0)
+                body = lineEnd + 1;
+        }
+        start = lineEnd + 1;
+    }
+    if (body < 0)
+        return;
+    // A key starts right after a line feed and runs to the first "=". Its value runs to the next
+    // CR LF, else the next CR, else the next line feed, else the section's end, even across
+    // lines, and keeps its blanks and quotes. The searches only move forward, so each is done
+    // again only when a value starts beyond its last hit (files with LF or lone CR line ends).
+    qsizetype crLf = -1, cr = -1; // last hits (end: none further)
+    const auto nextCrLf = [&](qsizetype from) {
+        if (crLf < from) {
+            crLf = end;
+            for (qsizetype i = from; i + 1 < end; ++i) {
+                const void *hit = std::memchr(d + i, '\r', size_t(end - 1 - i));
+                if (!hit)
+                    break;
+                i = static_cast<const char *>(hit) - d;
+                if (d[i + 1] == '\n') {
+                    crLf = i;
+                    break;
+                }
+            }
+        }
+        return crLf;
+    };
+    const auto nextCr = [&](qsizetype from) {
+        if (cr < from) {
+            const void *hit = from < end ? std::memchr(d + from, '\r', size_t(end - from)) : nullptr;
+            cr = hit ? static_cast<const char *>(hit) - d : end;
+        }
+        return cr;
+    };
+    for (qsizetype start = body; start < end;) {
+        const void *nl = std::memchr(d + start, '\n', size_t(end - start));
+        const qsizetype lineEnd = nl ? static_cast<const char *>(nl) - d : end;
+        const qsizetype lineStart = start;
+        start = lineEnd + 1;
+        const void *eqp = std::memchr(d + lineStart, '=', size_t(lineEnd - lineStart));
+        if (!eqp)
+            continue;
+        const qsizetype eq = static_cast<const char *>(eqp) - d;
+        if (eq == lineStart)
+            continue;
+        const qsizetype vs = eq + 1;
+        qsizetype ve;
+        if (lineEnd < end && lineEnd - 1 >= vs && d[lineEnd - 1] == '\r') {
+            ve = lineEnd - 1; // the usual CR LF at the end of the line
+        } else if ((ve = nextCrLf(vs)) == end && (ve = nextCr(vs)) == end) {
+            ve = lineEnd;
+        }
+        storeKey({d + lineStart, eq - lineStart}, {d + vs, ve - vs}, true);
     }
 }
 
@@ -488,7 +567,12 @@ void DiaryMonthReader::load(int year, int month)
     m_bytes += m_raw.size();
     ++m_files;
     m_loaded = true;
-    parse(textForm(), month);
+    bool handheld = false;
+    const DiaryText text = textForm(&handheld);
+    if (handheld)
+        parseHandheld(text, month);
+    else
+        parse(text, month);
 }
 
 const DiaryDay &DiaryMonthReader::day(const QDate &date)

@@ -53,7 +53,8 @@ private:
 };
 
 // The raw values of one sheet of one day, exactly as the INI store would return them
-// (an empty text where the key is missing or empty). They point into the reader's buffers.
+// (an empty text where the key is missing or empty), by the store's rules for desktop files
+// and its different ones for handheld files. They point into the reader's buffers.
 struct DiarySheet {
     DiaryText glucose; // K
     DiaryText times;   // K-Zeiten
@@ -100,9 +101,13 @@ private:
     void load(int year, int month);
     bool readFile(const QString &path);
     // Puts the month's text into the reader's form; returns it (pointing into m_raw or m_text).
-    DiaryText textForm();
+    DiaryText textForm(bool *handheld);
+    // Desktop files: blanks around key and value dropped, quotes removed.
     void parse(DiaryText text, int month);
-    void storeKey(DiaryText key, DiaryText rawValue);
+    // Handheld files: keys and values exactly as they stand, found as the store finds them.
+    void parseHandheld(DiaryText text, int month);
+    // asStored: the value is taken as it is (handheld), else by the desktop rules.
+    void storeKey(DiaryText key, DiaryText rawValue, bool asStored);
 
     QString m_dir;
     QHash<QString, QString> m_fileNames; // lower-case file name -> name on disk

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,17 @@ struct RunResult {
     StatistikDaten data;
     bool values = false;
 };
+
+// The text of a handheld file after its marker.
+QByteArray utf16Le(const QString &text)
+{
+    QByteArray b;
+    for (QChar ch : text) {
+        b.append(char(ch.unicode() & 0xFF));
+        b.append(char(ch.unicode() >> 8));
+    }
+    return b;
+}
 
 RunResult run(const TestDiary &diary, const StatistikEingabe &in)
 {
@@ -691,12 +703,7 @@ TEST(StatReader, ReadsWhatTheIniStoreReads)
     EXPECT_EQ(reader.filesRead(), 1);
 
     // A handheld (UTF-16) copy of the same month reads the same.
-    QString text = QStringLiteral("[4]\r\n7=120##95######\r\n7-NS=0\r\n");
-    QByteArray bytes("@@@");
-    for (QChar ch : text) {
-        bytes.append(char(ch.unicode() & 0xFF));
-        bytes.append(char(ch.unicode() >> 8));
-    }
+    const QByteArray bytes = "@@@" + utf16Le(QStringLiteral("[4]\r\n7=120##95######\r\n7-NS=0\r\n"));
     TestDiary handheld;
     handheld.writeRaw(2024, 4, bytes);
     DiaryMonthReader hr(handheld.dir);
@@ -708,14 +715,7 @@ TEST(StatReader, OtherCharactersReadAsTheIniStoreReadsThem)
     // Month files beyond plain ASCII: cp1252 bytes from 0x80 on (NBSP is a blank, 0x85 "..."
     // is not), and handheld UTF-16 files in their four marker forms with other characters
     // inside the values and a key whose letter case folds onto ASCII.
-    const auto handheld = [](const QByteArray &marker, const QString &text) {
-        QByteArray b = marker;
-        for (QChar ch : text) {
-            b.append(char(ch.unicode() & 0xFF));
-            b.append(char(ch.unicode() >> 8));
-        }
-        return b;
-    };
+    const auto handheld = [](const QByteArray &marker, const QString &text) { return marker + utf16Le(text); };
     const QByteArray wideMarker("@\0@\0@\0", 6);
     struct Case {
         QByteArray bytes; // "%1" stands for the month
@@ -766,4 +766,58 @@ TEST(StatReader, OtherCharactersReadAsTheIniStoreReadsThem)
     }
     // Each month was read again on the way back (the reader holds one month at a time).
     EXPECT_EQ(reader.filesRead(), 2 * n);
+}
+
+TEST(StatReader, HandheldFilesKeepBlanksQuotesAndLineEndsAsTheIniStoreDoes)
+{
+    // Handheld files are not read by the desktop rules: a key must start its line and end at
+    // "=", values keep blanks and quotes and end at the next CR LF (else CR, else LF), headers
+    // are not trimmed. Each case is one month file, in the four marker forms in turn.
+    const QByteArray markers[] = {"@@@", "x@@@", QByteArray("@\0@\0@\0", 6), QByteArray("\xFF\xFE@\0@\0@\0", 8)};
+    const QString longValue = QString("1#").repeated(5000);
+    struct Case {
+        QString text;
+        QString glucose, times, bolus, ns, sheet1;
+        int sheets;
+    } cases[] = {
+        // Blanks around "=" and around the value, a quoted value.
+        {"[4]\r\n7 = 120#\r\n7= 130# \r\n7-Zeiten=\"08:00#\"\r\n", " 130# ", "\"08:00#\"", "", "", "", 0},
+        // Keys after blanks are no keys: sheet 1 has none, sheet 2 is the highest.
+        {"[4]\r\n 7=100#\r\n 7-Bolus=3#\r\n7-Bolus=4#\r\n7-NS=5\r\n 7-1=90#\r\n\t7-2=95#\r\n7-2=96#\r\n 7-3=97#\r\n",
+         "", "", "4#", "5", "", 2},
+        // A lone CR stays inside a value, but the section's last value ends at it.
+        {"[4]\r\n7=120#\r95#\r\n7-Bolus=3#\r4#\r\n[5]\r\n7=1#\r\n", "120#\r95#", "", "3#", "", "", 0},
+        // LF line ends: a value runs on to the next CR LF; without any, to the LF or the end.
+        {"[4]\n7=120#\n7-Bolus=4#\r\n7-NS=1\n7-1=90#", "120#\n7-Bolus=4#", "", "4#", "1", "90#", 1},
+        // No CR LF at all: a lone CR ends the value before the LF does.
+        {"[4]\n7=120#\r95#\n7-Zeiten=08:00#\n", "120#", "08:00#", "", "", "", 0},
+        // Repeated keys in any letter case: the first wins, also when it is empty or blank.
+        {"[4]\r\n7 =110#\r\n7-bolus=\r\n7=  \r\n7=120#\r\n7-BOLUS=4#\r\n7-zeiten=08:00#\r\n7-Zeiten=09:00#\r\n", "  ",
+         "08:00#", "", "", "", 0},
+        // Headers are lines from "[" to "]" with the name untrimmed; the first section of the
+        // name is read, up to the next header.
+        {"[4] \r\n7=100#\r\n[ 4]\r\n7=101#\r\n[4]\r\n7-Zeiten=08:00#\r\n[4]x\r\n7=120#\r\n[4]\r\n7-Bolus=4#\r\n[5]\r\n"
+         "7-NS=1\r\n",
+         "120#", "08:00#", "", "", "", 0},
+        // Neither a value nor the section is cut short.
+        {"[4]\r\n7=" + longValue + "\r\n7-Bolus=4#\r\n", longValue, "", "4#", "", "", 0},
+    };
+    TestDiary diary;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        diary.writeRaw(2001 + i, 4, markers[i % 4] + utf16Le(cases[i].text));
+    DiaryMonthReader reader(diary.dir);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case &c = cases[i];
+        const DiaryDay &day = reader.day(QDate(2001 + i, 4, 7));
+        cIniFile ini(diary.dir + DiaryMonthReader::monthFileName(2001 + i, 4));
+        const std::pair<DiaryText, QString> read[] = {{day.main.glucose, "7"},   {day.main.times, "7-Zeiten"},
+                                                      {day.main.bolus, "7-Bolus"}, {day.nsText, "7-NS"},
+                                                      {day.sheet(1).glucose, "7-1"}};
+        const QString expected[] = {c.glucose, c.times, c.bolus, c.ns, c.sheet1};
+        for (int k = 0; k < int(std::size(read)); ++k) {
+            EXPECT_EQ(read[k].first.toString(), expected[k]) << i << " " << read[k].second.toStdString();
+            EXPECT_EQ(read[k].first.toString(), ini.Load("4", read[k].second)) << i << " " << read[k].second.toStdString();
+        }
+        EXPECT_EQ(day.sheetCount(), c.sheets) << i;
+    }
 }

@@ -77,9 +77,11 @@ TEST(GlucoseCalculatorTest, WorkedValues)
     };
     for (const Case &c : cases) {
         const double v = valueFrom(c.from, QString::fromLatin1(c.typed));
-        for (int f = 0; f < FieldCount; ++f)
-            if (f != c.from)
+        for (int f = 0; f < FieldCount; ++f) {
+            if (f != c.from) {
                 EXPECT_EQ(textFor(Field(f), v), QString::fromLatin1(c.shown[f])) << c.typed << " field " << f;
+            }
+        }
     }
 }
 
