@@ -56,8 +56,9 @@ TEST(OrvFunctionsTest, ChainResults)
         SCOPED_TRACE((r.value.left(20) + " / " + r.format.left(30)).toStdString());
         QString out;
         EXPECT_EQ(Apply(r.value, r.format, 7, out), r.ok);
-        if (r.ok)
+        if (r.ok) {
             EXPECT_EQ(out, r.out);
+        }
     }
 }
 
@@ -183,8 +184,9 @@ TEST(OrvFunctionsTest, DateValuesAreRecognised)
     for (const Row &r : rows) {
         QDateTime v;
         EXPECT_EQ(ParseDate(r.text, de, v), r.ok) << r.text.toStdString();
-        if (r.ok)
+        if (r.ok) {
             EXPECT_EQ(v, r.value) << r.text.toStdString();
+        }
     }
     QString out;
     ASSERT_TRUE(Apply("05.03.2024", "FORMATDAT(dddd)", 0, out));
