@@ -6,13 +6,13 @@
 #include "store/MonthFile.h"
 #include "store/Settings.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 QTemporaryDir &home()
 {
     static QTemporaryDir dir;

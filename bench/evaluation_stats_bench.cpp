@@ -7,16 +7,15 @@
 #include "evaluation/StatisticsEngine.h"
 #include "store/MonthFile.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-namespace {
+namespace
+{
 
 const QDate kEnd(2024, 12, 31);
 

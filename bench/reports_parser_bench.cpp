@@ -3,10 +3,10 @@
 #include "reports/cOrvParser.h"
 
 #include <QStringList>
-
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 struct BenchHost : cIOrvParserEvents {
     int rows = 0;
@@ -30,8 +30,9 @@ QString bigTemplate()
     t.reserve(1000000);
     int i = 0;
     while (t.size() < 999000) {
-        t += QStringLiteral("\\pard Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
-                            "incididunt ut labore et dolore magna aliqua \\par\r\n");
+        t += QStringLiteral(
+            "\\pard Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+            "incididunt ut labore et dolore magna aliqua \\par\r\n");
         if (i < 5000) {
             if (i % 3 == 0)
                 t += QStringLiteral("[FIELD%1$UPPER$LFILL(12~0)] ").arg(i % 1000);

@@ -4,20 +4,18 @@
 #include "store/Settings.h"
 #include "store/cIniFile.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
-
 #include <vector>
 
-namespace {
-const char *kSuffixes[] = {"", "-Zeiten", "-Aceton", "-BE", "-Bolus", "-Basis", "-Blutdruck", "-Bem", "-NS",
-                           "-LastUpd"};
+namespace
+{
+const char *kSuffixes[] = {"",       "-Zeiten",    "-Aceton", "-BE", "-Bolus",
+                           "-Basis", "-Blutdruck", "-Bem",    "-NS", "-LastUpd"};
 
 struct Diary {
     QTemporaryDir dir;
@@ -43,7 +41,8 @@ struct Diary {
                     text += k + "=" + QByteArray::number(80 + d) + "#140#95#160#110#130###\r\n";
                     text += k + "-LastUpd=2019.01.01 12:00:00\r\n";
                 }
-                const QString p = QString("%1/Data/GlykodoData%2-%3.dat").arg(dir.path()).arg(y).arg(m, 2, 10, QChar('0'));
+                const QString p =
+                    QString("%1/Data/GlykodoData%2-%3.dat").arg(dir.path()).arg(y).arg(m, 2, 10, QChar('0'));
                 QFile f(p);
                 f.open(QIODevice::WriteOnly);
                 f.write(text);

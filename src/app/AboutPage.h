@@ -7,11 +7,11 @@ class QLabel;
 class AboutPage : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit AboutPage(QWidget *parent = nullptr);
     // Refreshes the texts (language, data folder) before the page is shown.
     void refresh();
 
-private:
+  private:
     QLabel *m_title, *m_claim, *m_translator, *m_folders;
 };

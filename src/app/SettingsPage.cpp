@@ -22,7 +22,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const QString kSection = QStringLiteral("Einstellungen");
 void store(const char *key, const QVariant &value)
 {
@@ -117,7 +118,8 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     auto *helpCe = new QPushButton(QStringLiteral("?"), this);
     helpCe->setObjectName(QStringLiteral("cmdHelpCE"));
     helpCe->setFixedWidth(28);
-    connect(helpCe, &QPushButton::clicked, this, [this] { MessageBox::information(this, GetLanguageText(542)); });
+    connect(helpCe, &QPushButton::clicked, this,
+            [this] { MessageBox::information(this, GetLanguageText(542)); });
     m_qtek = new QLabel(this);
     m_qtek->setObjectName(QStringLiteral("imgQTek"));
     m_qtek->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(20, 20));
@@ -249,6 +251,7 @@ bool SettingsPage::eventFilter(QObject *watched, QEvent *event)
 void SettingsPage::showUnitHelp()
 {
     const QString unit = ValueSettings().profileUnit;
-    const QString other = unit == QLatin1String("mmol/l") ? QStringLiteral("mg/dl") : QStringLiteral("mmol/l");
+    const QString other =
+        unit == QLatin1String("mmol/l") ? QStringLiteral("mg/dl") : QStringLiteral("mmol/l");
     MessageBox::information(this, GetLanguageText(98, other, unit));
 }

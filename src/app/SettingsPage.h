@@ -13,7 +13,7 @@ class QLabel;
 class SettingsPage : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit SettingsPage(QWidget *parent = nullptr);
 
     // Shows the stored values (called when the page is entered).
@@ -24,7 +24,7 @@ public:
     // Sets the handheld folder (empty clears it) and stores it.
     void ChooseHandheldFolder(const QString &path);
 
-signals:
+  signals:
     void layoutChanged(int style);
     void rowsVisibilityChanged();
     void colourSchemeChanged();
@@ -33,10 +33,10 @@ signals:
     void furtherSettingsRequested();
     void handheldFolderChanged(const QString &folder);
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+  private:
     QCheckBox *addFlag(const char *name, const char *key, int textId);
     void showUnitHelp();
     QRadioButton *m_blue, *m_ranges;

@@ -3,10 +3,13 @@
 #include "app/AboutPage.h"
 #include "app/SettingsPage.h"
 #include "app/frmWeitereEinstellungen.h"
+#include "daysheet/DaySheetPage.h"
+#include "evaluation/StatisticsPage.h"
 #include "languages/LanguageGui.h"
 #include "languages/frmSprache.h"
 #include "languages/frmUebersetzen.h"
 #include "languages/mLanguageText.h"
+#include "profile/ProfilePage.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "store/StartUp.h"
@@ -14,10 +17,6 @@
 #include "ui/MessageBox.h"
 #include "ui/OrvTabWidget.h"
 #include "ui/PageIconGui.h"
-
-#include "daysheet/DaySheetPage.h"
-#include "evaluation/StatisticsPage.h"
-#include "profile/ProfilePage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,7 +31,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // 15 twips are one pixel at 96 dpi.
 constexpr int twips(int t)
 {
@@ -112,9 +112,10 @@ bool frmMain::StartUp(const QStringList &arguments)
     onCurrentChanged(PageUebersicht);
 
     if (firstStart) {
-        const QString doc = language == QLatin1String("DE") && QFileInfo::exists(Paths::SharedFile("QuickStartDe.doc"))
-                                ? Paths::SharedFile("QuickStartDe.doc")
-                                : Paths::SharedFile("QuickStartEn.doc");
+        const QString doc =
+            language == QLatin1String("DE") && QFileInfo::exists(Paths::SharedFile("QuickStartDe.doc"))
+                ? Paths::SharedFile("QuickStartDe.doc")
+                : Paths::SharedFile("QuickStartEn.doc");
         if (QFileInfo::exists(doc))
             QDesktopServices::openUrl(QUrl::fromLocalFile(doc));
     }
@@ -160,8 +161,10 @@ void frmMain::buildPages()
     connect(m_settings, &SettingsPage::layoutChanged, this, &frmMain::applyLayout);
     connect(m_settings, &SettingsPage::languageDialogRequested, this, &frmMain::openLanguageDialog);
     connect(m_settings, &SettingsPage::furtherSettingsRequested, this, &frmMain::openFurtherSettings);
-    connect(m_settings, &SettingsPage::rowsVisibilityChanged, m_daySheet, [this] { m_daySheet->arrangeRows(); });
-    connect(m_settings, &SettingsPage::colourSchemeChanged, m_daySheet, [this] { m_daySheet->settingsChanged(); });
+    connect(m_settings, &SettingsPage::rowsVisibilityChanged, m_daySheet,
+            [this] { m_daySheet->arrangeRows(); });
+    connect(m_settings, &SettingsPage::colourSchemeChanged, m_daySheet,
+            [this] { m_daySheet->settingsChanged(); });
     connect(m_settings, &SettingsPage::suggestionSecondsChanged, m_daySheet,
             [this] { m_daySheet->settingsChanged(); });
     connect(m_profile, &ProfilePage::patientChanged, this, &frmMain::patientChanged);

@@ -16,9 +16,15 @@ class StatisticsPage;
 class frmMain : public QMainWindow
 {
     Q_OBJECT
-public:
-    enum Page { PageProfil = 0, PageUebersicht = 1, PageStatistik = 2, PageDiagnose = 3, PageEinstellungen = 4,
-                PageUeber = 5 };
+  public:
+    enum Page {
+        PageProfil = 0,
+        PageUebersicht = 1,
+        PageStatistik = 2,
+        PageDiagnose = 3,
+        PageEinstellungen = 4,
+        PageUeber = 5
+    };
 
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
@@ -34,11 +40,11 @@ public:
     void exitProgram();
     bool startMinimized() const { return m_startMinimized; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void buildPages();
     void onSwitch(int oldTab, int newTab, bool *cancel);
     void onCurrentChanged(int tab);

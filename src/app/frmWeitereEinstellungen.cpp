@@ -13,7 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const QString kSection = QStringLiteral("Einstellungen");
 QString profilePath()
 {
@@ -32,8 +33,8 @@ frmWeitereEinstellungen::frmWeitereEinstellungen(QWidget *parent) : QDialog(pare
     auto *form = new QFormLayout(limits);
     const char *names[4] = {"txtGrafikMin", "txtGrafikMax", "txtHbA1cGrenze", "txtInsulinKGGrenze"};
     const QString labels[4] = {QStringLiteral("Minimum (%1)").arg(profile.unit),
-                               QStringLiteral("Maximum (%1)").arg(profile.unit), QStringLiteral("HbA1c-Grenze (%)"),
-                               QStringLiteral("Insulin/kg-Grenze")};
+                               QStringLiteral("Maximum (%1)").arg(profile.unit),
+                               QStringLiteral("HbA1c-Grenze (%)"), QStringLiteral("Insulin/kg-Grenze")};
     const double values[4] = {profile.chartMin, profile.chartMax, profile.hba1cLimit, profile.insulinPerKg};
     for (int i = 0; i < 4; ++i) {
         m_limit[i] = new QLineEdit(NumberText(values[i]), limits);
@@ -95,7 +96,8 @@ void frmWeitereEinstellungen::Schliessen()
     }
     auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     WriteSetting(QString(), kSection, QStringLiteral("VariableYAchse"), flag(m_variableY->isChecked()));
-    WriteSetting(QString(), kSection, QStringLiteral("ZielbereichMarkieren"), flag(m_targetLines->isChecked()));
+    WriteSetting(QString(), kSection, QStringLiteral("ZielbereichMarkieren"),
+                 flag(m_targetLines->isChecked()));
     WriteSetting(QString(), kSection, QStringLiteral("ShowA1C"), flag(m_a1c->isChecked()));
     WriteSetting(QString(), kSection, QStringLiteral("PageBrakeSunday"), flag(m_pageBreak->isChecked()));
     ReadAllSettings();

@@ -9,15 +9,15 @@ class QRadioButton;
 class frmWeitereEinstellungen : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit frmWeitereEinstellungen(QWidget *parent = nullptr);
     // Stores what was changed; the profile only when a limit was edited.
     void Schliessen();
 
-signals:
+  signals:
     void chartOptionsChanged();
 
-private:
+  private:
     QLineEdit *m_limit[4];
     QString m_shown[4];
     QCheckBox *m_variableY, *m_targetLines, *m_pageBreak;

@@ -6,15 +6,16 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QDir>
+#include <QFont>
 #include <QWidget>
 
-namespace {
+namespace
+{
 // Enlarges every window once by the big-font factor when it is first shown.
 class BigFontFilter : public QObject
 {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {

@@ -3,7 +3,6 @@
 // 96 dpi). One implementation paints with QPainter (page, zoom window, printed reports); a
 // recording one keeps the operations for tests. Colours are 0xRRGGBB.
 #include <QString>
-
 #include <cstdint>
 
 using CanvasColor = std::uint32_t;
@@ -20,7 +19,7 @@ inline constexpr int kTwipsPerPixel = 15;
 
 class Canvas
 {
-public:
+  public:
     virtual ~Canvas() = default;
 
     // Size of the surface.

@@ -1,19 +1,18 @@
 #include "evaluation/DiaryMonthReader.h"
 
-#include "store/cIniFile.h"
-
 #include "store/CodePage.h"
+#include "store/cIniFile.h"
 #include "store/mGlobSub.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // The unit of the three bytes at p (see DiaryText).
 char16_t unitAt(const char *p)
@@ -144,9 +143,11 @@ Row rowOf(DiaryText suffix)
     if (!suffix.isAscii()) {
         // Letter case as the library folds it, which maps a few other letters onto ASCII ones.
         const QString s = suffix.toString();
-        const auto is = [&](const char *w) { return s.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0; };
-        return is("Zeiten") ? RowTimes
-               : is("BE")   ? RowBE
+        const auto is = [&](const char *w) {
+            return s.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0;
+        };
+        return is("Zeiten")  ? RowTimes
+               : is("BE")    ? RowBE
                : is("Bolus") ? RowBolus
                : is("Basis") ? RowBasis
                : is("NS")    ? RowNS
@@ -280,8 +281,7 @@ void DiaryDay::clear()
 // ---------------------------------------------------------------------------------------------
 // The reader
 
-DiaryMonthReader::DiaryMonthReader(const QString &dataDirectory)
-    : m_dir(dataDirectory)
+DiaryMonthReader::DiaryMonthReader(const QString &dataDirectory) : m_dir(dataDirectory)
 {
     if (!m_dir.isEmpty() && !m_dir.endsWith(QLatin1Char('/')))
         m_dir += QLatin1Char('/');
@@ -417,12 +417,23 @@ void DiaryMonthReader::storeKey(DiaryText key, DiaryText rawValue, bool asStored
     s->seen |= bit;
     const DiaryText value = asStored ? rawValue : unquoted(rawValue);
     switch (row) {
-    case RowGlucose: s->glucose = value; break;
-    case RowTimes: s->times = value; break;
-    case RowBE: s->be = value; break;
-    case RowBolus: s->bolus = value; break;
-    case RowBasis: s->basis = value; break;
-    default: break;
+    case RowGlucose:
+        s->glucose = value;
+        break;
+    case RowTimes:
+        s->times = value;
+        break;
+    case RowBE:
+        s->be = value;
+        break;
+    case RowBolus:
+        s->bolus = value;
+        break;
+    case RowBasis:
+        s->basis = value;
+        break;
+    default:
+        break;
     }
 }
 

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-
 #include <array>
 
 // A value of a month file in the reader's own form: ASCII characters as single bytes and every
@@ -48,7 +47,7 @@ struct DiaryText {
     // The reader's form of a text (for texts that are compared or parsed with file values).
     static QByteArray encode(QStringView text);
 
-private:
+  private:
     DiaryText trimmedEnds() const;
 };
 
@@ -61,11 +60,11 @@ struct DiarySheet {
     DiaryText be;      // K-BE
     DiaryText bolus;   // K-Bolus
     DiaryText basis;   // K-Basis
-    quint8 seen = 0; // keys met so far (the first occurrence of a key wins)
+    quint8 seen = 0;   // keys met so far (the first occurrence of a key wins)
 };
 
 struct DiaryDay {
-    DiaryText nsText;                      // d-NS as stored
+    DiaryText nsText; // d-NS as stored
     bool nsSeen = false;
     DiarySheet main;                       // sheet 0
     QList<QPair<int, DiarySheet>> further; // sheets 1.. in file order (rare, searched linearly)
@@ -82,7 +81,7 @@ struct DiaryDay {
 
 class DiaryMonthReader
 {
-public:
+  public:
     // dataDirectory: the patient's data directory (with or without trailing "/").
     explicit DiaryMonthReader(const QString &dataDirectory);
 
@@ -97,7 +96,7 @@ public:
     // "GlykodoData<yyyy>-<mm>.dat"
     static QString monthFileName(int year, int month);
 
-private:
+  private:
     void load(int year, int month);
     bool readFile(const QString &path);
     // Puts the month's text into the reader's form; returns it (pointing into m_raw or m_text).
@@ -111,12 +110,12 @@ private:
 
     QString m_dir;
     QHash<QString, QString> m_fileNames; // lower-case file name -> name on disk
-    bool m_held = false;   // a month was asked for
-    int m_key = 0;         // year * 12 + month - 1 of that month
-    bool m_loaded = false; // and it has a file
-    QByteArray m_raw;    // the file's bytes, reused from month to month
-    QByteArray m_text;   // the reader's form when the file is not plain ASCII, reused as well
-    std::array<DiaryDay, 32> m_days; // index 1..31
+    bool m_held = false;                 // a month was asked for
+    int m_key = 0;                       // year * 12 + month - 1 of that month
+    bool m_loaded = false;               // and it has a file
+    QByteArray m_raw;                    // the file's bytes, reused from month to month
+    QByteArray m_text;                   // the reader's form when the file is not plain ASCII, reused as well
+    std::array<DiaryDay, 32> m_days;     // index 1..31
     qint64 m_bytes = 0;
     int m_files = 0;
 };

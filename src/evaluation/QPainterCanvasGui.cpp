@@ -4,7 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
+namespace
+{
 inline double px(int twips)
 {
     return double(twips) / kTwipsPerPixel;
@@ -19,7 +20,8 @@ QPainterCanvas::QPainterCanvas(int widthPx, int heightPx)
 }
 
 QPainterCanvas::QPainterCanvas(const QImage &image)
-    : m_image(image.isNull() ? QImage(1, 1, QImage::Format_RGB32) : image.convertToFormat(QImage::Format_RGB32))
+    : m_image(image.isNull() ? QImage(1, 1, QImage::Format_RGB32)
+                             : image.convertToFormat(QImage::Format_RGB32))
 {
     m_font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (image.isNull())

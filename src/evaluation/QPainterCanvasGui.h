@@ -8,7 +8,7 @@
 
 class QPainterCanvas : public Canvas
 {
-public:
+  public:
     // An image of widthPx x heightPx pixels (at least 1 x 1).
     QPainterCanvas(int widthPx, int heightPx);
     // Draws over an existing picture.
@@ -35,7 +35,7 @@ public:
 
     static QColor toQColor(CanvasColor c);
 
-private:
+  private:
     QImage m_image;
     QFont m_font;
     CanvasColor m_back = kCanvasWhite;

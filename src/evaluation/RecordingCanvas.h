@@ -8,7 +8,7 @@
 
 class RecordingCanvas : public Canvas
 {
-public:
+  public:
     struct Text {
         int x, y;
         QString text;
@@ -52,7 +52,7 @@ public:
     // The recorded texts joined by "|" (for compact assertions).
     QString allText() const;
 
-private:
+  private:
     int m_width, m_height;
     CanvasColor m_back = kCanvasWhite;
     CanvasColor m_fore = kCanvasBlack;

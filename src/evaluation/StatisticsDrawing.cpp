@@ -6,7 +6,8 @@
 
 #include <QLocale>
 
-namespace {
+namespace
+{
 
 StatChartHook &chartHook()
 {
@@ -56,13 +57,13 @@ QList<StatTabellenzeile> StatistikTabellenzeilen(const StatistikEingabe &in, con
     const QString bolusLabel = GetLanguageText(156);
     rows.append({bolusLabel, perDay(r.StatSummeBolus, D), kCanvasBlack});
     if (in.bolus2Named)
-        rows.append({bolusLabel.left(bolusLabel.size() - 1) + QStringLiteral("2:"), perDay(r.StatSummeBolus2, D),
-                     kCanvasBlack});
+        rows.append({bolusLabel.left(bolusLabel.size() - 1) + QStringLiteral("2:"),
+                     perDay(r.StatSummeBolus2, D), kCanvasBlack});
     const QString basalLabel = GetLanguageText(157);
     rows.append({basalLabel, perDay(r.StatSummeBasal, D), kCanvasBlack});
     if (in.basal2Named)
-        rows.append({basalLabel.left(basalLabel.size() - 1) + QStringLiteral("2:"), perDay(r.StatSummeBasal2, D),
-                     kCanvasBlack});
+        rows.append({basalLabel.left(basalLabel.size() - 1) + QStringLiteral("2:"),
+                     perDay(r.StatSummeBasal2, D), kCanvasBlack});
     rows.append({GetLanguageText(158), perDay(r.StatSummeBolus + r.StatSummeBasal, D), kCanvasBlack});
     StatTabellenzeile perKg{GetLanguageText(116), QString(), kCanvasBlack};
     if (r.StatInsulinKG < 0) {
@@ -129,23 +130,27 @@ void ZeichneStatistikTabelle(Canvas &c, const StatistikEingabe &in, const Statis
     c.setForeColor(kCanvasBlack);
 }
 
-void DrawStatistikTabelle(Canvas &c, const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebnis &r)
+void DrawStatistikTabelle(Canvas &c, const StatistikEingabe &in, DiaryMonthReader &reader,
+                          Statistikergebnis &r)
 {
     TabellenwerteBerechnen(in, reader, r);
     ZeichneStatistikTabelle(c, in, r);
 }
 
-void DrawStatistikTextzeilen(Canvas &c, const StatistikEingabe &in, const Statistikergebnis &r, bool printHbA1c)
+void DrawStatistikTextzeilen(Canvas &c, const StatistikEingabe &in, const Statistikergebnis &r,
+                             bool printHbA1c)
 {
     const int d = in.decimals();
     c.setFont(QStringLiteral("Small Fonts"), 7);
     c.setForeColor(kCanvasBlack);
     c.printText(15, 15,
-                GetLanguageText(86) + QLatin1Char(' ') + StatZahl(r.StatNiedrigster, d) + QStringLiteral(", ") +
-                    GetLanguageText(87) + QLatin1Char(' ') + StatZahl(r.StatHoechster, d));
+                GetLanguageText(86) + QLatin1Char(' ') + StatZahl(r.StatNiedrigster, d) +
+                    QStringLiteral(", ") + GetLanguageText(87) + QLatin1Char(' ') +
+                    StatZahl(r.StatHoechster, d));
     const int y = c.height() - c.textHeight(QStringLiteral("A")) - 15;
     QString line = GetLanguageText(252) + QLatin1Char(' ') + QString::number(qlonglong(r.StatAnzahl)) +
-                   QStringLiteral(", ") + GetLanguageText(89) + QLatin1Char(' ') + StatZahl(r.StatMittelwert, d);
+                   QStringLiteral(", ") + GetLanguageText(89) + QLatin1Char(' ') +
+                   StatZahl(r.StatMittelwert, d);
     if (in.showHbA1c && printHbA1c) {
         line += QStringLiteral(", ") + GetLanguageText(90) + QLatin1Char(' ');
         c.printText(15, y, line);
@@ -176,7 +181,8 @@ void DrawZentrierterText(Canvas &c, const QString &text, bool clearFirst)
     c.printText(x, y, text);
 }
 
-void ZeichneStatistiken(Canvas &c, const StatistikEingabe &in, const StatistikDaten &data, const Statistikergebnis &r)
+void ZeichneStatistiken(Canvas &c, const StatistikEingabe &in, const StatistikDaten &data,
+                        const Statistikergebnis &r)
 {
     if (!data.werteVorhanden) {
         // Always cleared: figures of an earlier period must not stay beside "Keine Werte!".
@@ -193,7 +199,8 @@ void ZeichneStatistiken(Canvas &c, const StatistikEingabe &in, const StatistikDa
     DrawStatistikTextzeilen(c, in, r, data.printHbA1c);
 }
 
-StatistikDaten DrawStatistiken(Canvas &c, const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebnis &r)
+StatistikDaten DrawStatistiken(Canvas &c, const StatistikEingabe &in, DiaryMonthReader &reader,
+                               Statistikergebnis &r)
 {
     StatistikDaten out;
     if (in.chartType == 2)

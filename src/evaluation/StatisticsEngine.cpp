@@ -7,12 +7,12 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString kMgdl = QStringLiteral("mg/dl");
 const QString kMmol = QStringLiteral("mmol/l");
@@ -180,7 +180,6 @@ bool bolusGiven(DiaryText cell)
     return NumericValue(cell.toString()) > 0;
 }
 
-
 bool isNumberText(const QString &t)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
@@ -195,12 +194,18 @@ bool isNumberText(const QString &t)
 int ZeitraumTage(StatZeitraum z)
 {
     switch (z) {
-    case StatZeitraum::Wochen2: return 14;
-    case StatZeitraum::Wochen4: return 30;
-    case StatZeitraum::Wochen6: return 45;
-    case StatZeitraum::Monate2: return 60;
-    case StatZeitraum::Monate3: return 90;
-    default: return -1;
+    case StatZeitraum::Wochen2:
+        return 14;
+    case StatZeitraum::Wochen4:
+        return 30;
+    case StatZeitraum::Wochen6:
+        return 45;
+    case StatZeitraum::Monate2:
+        return 60;
+    case StatZeitraum::Monate3:
+        return 90;
+    default:
+        return -1;
     }
 }
 
@@ -345,7 +350,8 @@ void LueckenInterpolation::add(int h, double v, double bolus)
 // ---------------------------------------------------------------------------------------------
 // The walk
 
-namespace {
+namespace
+{
 
 // The columns' default times as time keys; a column without one keeps its blank cell.
 struct DefaultTimes {
@@ -372,7 +378,8 @@ struct DefaultTimes {
 
 } // namespace
 
-namespace {
+namespace
+{
 
 struct PeriodSums {
     double be = 0, bolus = 0, bolus2 = 0, basal = 0, basal2 = 0;
@@ -535,7 +542,10 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
                         else
                             ++hyposMild;
                     }
-                    int cls = v < in.grenzwertZielVon ? 0 : v < in.grenzwertZielBis ? 1 : v < in.grenzwertHoch ? 2 : 3;
+                    int cls = v < in.grenzwertZielVon   ? 0
+                              : v < in.grenzwertZielBis ? 1
+                              : v < in.grenzwertHoch    ? 2
+                                                        : 3;
                     ++out.klassen[cls];
                     if (L == 0 || v < L)
                         L = v;
@@ -658,7 +668,8 @@ QDate ErstesDatumSuchen(DiaryMonthReader &reader, const QDate &heute)
     return found;
 }
 
-namespace {
+namespace
+{
 QHash<QString, QDate> &firstDateCache()
 {
     static QHash<QString, QDate> cache;

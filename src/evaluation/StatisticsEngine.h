@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 class DiaryMonthReader;
@@ -51,27 +50,30 @@ struct StatistikEingabe {
     QDate start, end;
     int slotIndex = kSlotAlleZeiten;
     QString slotText = QStringLiteral("00:00-23:59");
-    bool interpolate = false;   // "HbA1c interpolieren"
-    int bolusActionHours = 0;   // action time of the selected bolus insulin
-    int chartType = 2;          // fbyGraf: 0 pie, 1 distribution, 2 table, 3/4 course
+    bool interpolate = false; // "HbA1c interpolieren"
+    int bolusActionHours = 0; // action time of the selected bolus insulin
+    int chartType = 2;        // fbyGraf: 0 pie, 1 distribution, 2 table, 3/4 course
     QString unit = QStringLiteral("mg/dl");
-    bool convertUnits = false;  // "BZ-Werte automatisch umrechnen"
-    double grenzwertZielVon = 50;  // class bounds: target from, target to, "high"
+    bool convertUnits = false;    // "BZ-Werte automatisch umrechnen"
+    double grenzwertZielVon = 50; // class bounds: target from, target to, "high"
     double grenzwertZielBis = 150;
     double grenzwertHoch = 200;
-    double weight = 0;          // kg; not above 0: no weight entered
-    bool pumpActive = false;    // PumpeAktiv
-    QStringList defaultTimes;   // the eight default column times
+    double weight = 0;        // kg; not above 0: no weight entered
+    bool pumpActive = false;  // PumpeAktiv
+    QStringList defaultTimes; // the eight default column times
     // Display only (table and text lines).
-    bool bolus2Named = false;   // a second bolus insulin is chosen
-    bool basal2Named = false;   // a second basal insulin is chosen
+    bool bolus2Named = false; // a second bolus insulin is chosen
+    bool basal2Named = false; // a second basal insulin is chosen
     double limitHbA1c = 7;
     double limitInsulinKG = 1;
-    bool showHbA1c = true;      // "ShowA1C"
+    bool showHbA1c = true; // "ShowA1C"
 
     int decimals() const { return unit == QLatin1String("mg/dl") ? 0 : 1; }
     // Interpolation runs only for "Alle Zeiten" with a bolus insulin that has an action time.
-    bool interpolationInEffect() const { return interpolate && slotIndex == kSlotAlleZeiten && bolusActionHours > 0; }
+    bool interpolationInEffect() const
+    {
+        return interpolate && slotIndex == kSlotAlleZeiten && bolusActionHours > 0;
+    }
 };
 
 // Gap interpolation of the HbA1c estimate: every whole hour inside a gap of more than three
@@ -79,7 +81,7 @@ struct StatistikEingabe {
 // at a falling pair the fall takes the insulin's action time and the value then stays flat.
 class LueckenInterpolation
 {
-public:
+  public:
     explicit LueckenInterpolation(int actionHours);
     // One counted reading: its hour (0..23), value and the bolus noted with it.
     void add(int hour, double value, double bolus);
@@ -88,7 +90,7 @@ public:
     // Tests: the interpolated values in order.
     void setTrace(std::vector<double> *trace) { m_trace = trace; }
 
-private:
+  private:
     void put(double v);
     int m_a;
     bool m_hasPrev = false;

@@ -25,7 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // Shows the wait cursor for the life of the object.
 struct WaitCursor {
@@ -33,15 +34,15 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-const char *const kPeriodNames[7] = {"optBereich2Wochen", "optBereich1Monat",    "optBereich6Wochen", "optBereich2Monate",
-                                     "optBereich3Monate", "optBereichAlleWerte", "optBereich"};
+const char *const kPeriodNames[7] = {"optBereich2Wochen", "optBereich1Monat",  "optBereich6Wochen",
+                                     "optBereich2Monate", "optBereich3Monate", "optBereichAlleWerte",
+                                     "optBereich"};
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-StatPictureWidget::StatPictureWidget(QWidget *parent)
-    : QWidget(parent)
+StatPictureWidget::StatPictureWidget(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 150);
@@ -74,8 +75,7 @@ void StatPictureWidget::resizeEvent(QResizeEvent *event)
 
 // ---------------------------------------------------------------------------------------------
 
-StatisticsPage::StatisticsPage(QWidget *parent)
-    : QWidget(parent)
+StatisticsPage::StatisticsPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("StatisticsPage"));
     buildUi();

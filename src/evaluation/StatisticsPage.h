@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <memory>
 
 class OrvDate;
@@ -22,26 +21,26 @@ class QToolButton;
 class StatPictureWidget : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit StatPictureWidget(QWidget *parent = nullptr);
     void setImage(const QImage &image);
     const QImage &image() const { return m_image; }
 
-signals:
+  signals:
     void resized();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     QImage m_image;
 };
 
 class StatisticsPage : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit StatisticsPage(QWidget *parent = nullptr);
     ~StatisticsPage() override;
 
@@ -69,11 +68,11 @@ public:
     StatZeitraum zeitraum() const;
     int slotIndex() const;
 
-signals:
+  signals:
     // After every run on the page's picture.
     void statisticsUpdated();
 
-private:
+  private:
     void buildUi();
     void applyTexts();
     void readProfile();

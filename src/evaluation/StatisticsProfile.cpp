@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QString withSlash(QString dir)
 {
@@ -51,7 +52,9 @@ StatProfil StatProfilLesen(const QString &dataDirectory)
 
     cIniFile pump(Paths::ResolveCaseInsensitive(dir, QStringLiteral("GlykodoPump.dat")));
     for (int i = 1; i <= 7 && !p.pumpActive; ++i)
-        if (!pump.Load(QStringLiteral("Profile per weekday"), QStringLiteral("Sum") + QString::number(i)).trimmed().isEmpty())
+        if (!pump.Load(QStringLiteral("Profile per weekday"), QStringLiteral("Sum") + QString::number(i))
+                 .trimmed()
+                 .isEmpty())
             p.pumpActive = true;
 
     p.convertUnits = Settings().convertUnits;
@@ -61,14 +64,15 @@ StatProfil StatProfilLesen(const QString &dataDirectory)
     return p;
 }
 
-StatistikEingabe StatEingabeAus(const StatProfil &p, const StatPeriode &period, int slotIndex, bool interpolate,
-                                int chartType)
+StatistikEingabe StatEingabeAus(const StatProfil &p, const StatPeriode &period, int slotIndex,
+                                bool interpolate, int chartType)
 {
     StatistikEingabe in;
     in.start = period.start;
     in.end = period.end;
     in.slotIndex = std::clamp(slotIndex, 0, 7);
-    in.slotText = in.slotIndex < p.slotTexts.size() ? p.slotTexts[in.slotIndex] : QStringLiteral("00:00-23:59");
+    in.slotText =
+        in.slotIndex < p.slotTexts.size() ? p.slotTexts[in.slotIndex] : QStringLiteral("00:00-23:59");
     in.interpolate = interpolate;
     in.bolusActionHours = p.bolusActionHours;
     in.chartType = chartType;

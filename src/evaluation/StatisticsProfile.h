@@ -18,8 +18,8 @@ struct StatProfil {
     double weight = 0;
     double limitHbA1c = 7;
     double limitInsulinKG = 1;
-    QStringList slotTexts;    // the eight slot texts ("06:00-08:59" ... "00:00-23:59")
-    bool pumpActive = false;  // a weekday has a basal profile in the pump file
+    QStringList slotTexts;   // the eight slot texts ("06:00-08:59" ... "00:00-23:59")
+    bool pumpActive = false; // a weekday has a basal profile in the pump file
     // Settings
     bool convertUnits = false;
     bool showHbA1c = true;
@@ -30,5 +30,5 @@ struct StatProfil {
 StatProfil StatProfilLesen(const QString &dataDirectory);
 
 // A run's input from the profile and the page's choices.
-StatistikEingabe StatEingabeAus(const StatProfil &p, const StatPeriode &period, int slotIndex, bool interpolate,
-                                int chartType);
+StatistikEingabe StatEingabeAus(const StatProfil &p, const StatPeriode &period, int slotIndex,
+                                bool interpolate, int chartType);

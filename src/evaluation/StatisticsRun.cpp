@@ -4,8 +4,8 @@
 
 #include <QJsonArray>
 
-StatVorbereitung StatistikVorbereiten(const StatProfil &profil, const StatAuftrag &auftrag, const QDate &heute,
-                                      const QString &dataDirectory)
+StatVorbereitung StatistikVorbereiten(const StatProfil &profil, const StatAuftrag &auftrag,
+                                      const QDate &heute, const QString &dataDirectory)
 {
     StatVorbereitung v;
     bool interpolate = auftrag.interpolate;
@@ -55,8 +55,8 @@ QJsonObject StatistikJson(const StatistikEingabe &in, const Statistikergebnis &r
     return o;
 }
 
-bool StatistikMitTabellenwerten(const StatistikEingabe &in, const QString &dataDirectory, Statistikergebnis &r,
-                                StatistikDaten &data)
+bool StatistikMitTabellenwerten(const StatistikEingabe &in, const QString &dataDirectory,
+                                Statistikergebnis &r, StatistikDaten &data)
 {
     DiaryMonthReader reader(dataDirectory);
     if (in.chartType == 2)

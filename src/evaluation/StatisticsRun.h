@@ -9,7 +9,7 @@
 
 struct StatAuftrag {
     StatZeitraum zeitraum = StatZeitraum::Wochen2;
-    QDate von, bis;   // the date fields (invalid: empty or not a date)
+    QDate von, bis; // the date fields (invalid: empty or not a date)
     int slotIndex = kSlotAlleZeiten;
     bool interpolate = false;
     int chartType = 2;
@@ -21,12 +21,12 @@ struct StatVorbereitung {
     StatistikEingabe eingabe;
 };
 
-StatVorbereitung StatistikVorbereiten(const StatProfil &profil, const StatAuftrag &auftrag, const QDate &heute,
-                                      const QString &dataDirectory);
+StatVorbereitung StatistikVorbereiten(const StatProfil &profil, const StatAuftrag &auftrag,
+                                      const QDate &heute, const QString &dataDirectory);
 
 // The result record with the table figures, the period and whether any reading was counted.
 QJsonObject StatistikJson(const StatistikEingabe &in, const Statistikergebnis &r, bool werteVorhanden);
 
 // Computes like the table view (figures and period sums) without drawing.
-bool StatistikMitTabellenwerten(const StatistikEingabe &in, const QString &dataDirectory, Statistikergebnis &r,
-                                StatistikDaten &data);
+bool StatistikMitTabellenwerten(const StatistikEingabe &in, const QString &dataDirectory,
+                                Statistikergebnis &r, StatistikDaten &data);

@@ -4,13 +4,12 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 // Count per pump event code, in the order the codes were first met.
 class PumpenEreignisListe
 {
-public:
+  public:
     void add(const QString &code);
     int count(const QString &code) const; // 0 when absent
     bool exists(const QString &code) const { return indexOf(code) >= 0; }
@@ -19,7 +18,7 @@ public:
     void clear() { m_items.clear(); }
     bool operator==(const PumpenEreignisListe &o) const { return m_items == o.m_items; }
 
-private:
+  private:
     int indexOf(const QString &code) const;
     QList<QPair<QString, int>> m_items;
 };
@@ -46,7 +45,7 @@ struct Statistikergebnis {
 // One counted reading for the charts. dayIndex: 1 = last day of the period.
 struct StatDatenpunkt {
     int dayIndex = 0;
-    int hour = 0;   // normalised time of the reading
+    int hour = 0; // normalised time of the reading
     int minute = 0;
     double value = 0;
     QString time() const { return QString::asprintf("%02d:%02d", hour, minute); } // "hh:mm"
@@ -54,10 +53,10 @@ struct StatDatenpunkt {
 
 // Everything a run produces besides the result record.
 struct StatistikDaten {
-    bool werteVorhanden = true;  // pbWerteVorhanden
-    bool printHbA1c = false;     // pbPrintHbA1c: slot "Alle Zeiten"
-    bool interpolated = false;   // interpolation was in effect
-    int interpolatedValues = 0;  // m
+    bool werteVorhanden = true;    // pbWerteVorhanden
+    bool printHbA1c = false;       // pbPrintHbA1c: slot "Alle Zeiten"
+    bool interpolated = false;     // interpolation was in effect
+    int interpolatedValues = 0;    // m
     int klassen[4] = {0, 0, 0, 0}; // C0..C3
     // The counted readings for the charts (not for the pie); StatDatenpunkteTexte gives the
     // classic text form.

@@ -2,9 +2,11 @@
 // falls back to these. Ids 214, 537, 541, 577 and 613 have no built-in text on purpose.
 #include "languages/GermanTexts.h"
 
-namespace {
+namespace
+{
 constexpr GermanText kTexts[] = {
-    {1, "Die Default-Uhrzeit %1 hat ein ungültiges Format! Bitte geben Sie die Uhrzeiten im Format '%2' ein."},
+    {1,
+     "Die Default-Uhrzeit %1 hat ein ungültiges Format! Bitte geben Sie die Uhrzeiten im Format '%2' ein."},
     {2, "Sie haben zu wenig Uhrzeiten definiert %1. Bitte tragen Sie (durch '#' getrennt) 8 Uhrzeiten ein."},
     {3, "Aventis Lantus"},
     {4, "Aventis Huminsulin Basal"},
@@ -25,9 +27,12 @@ constexpr GermanText kTexts[] = {
     {19, "Lilly Humaject Normal,5"},
     {20, "Aventis Insuman Rapid,5"},
     {21, "Für die Statistik wurden im gewählten Zeitraum keine Blutzuckerwerte gefunden."},
-    {22, "Der interpolierte HbA1c-Wert kann nicht ermittelt werden, da kein Bolusinsulin mit Wirkdauer ausgewählt ist."},
-    {23, "Bitte geben Sie ein gültiges Datum für den Datumsbereich (von) ein, für den die Statistik generiert werden soll."},
-    {24, "Bitte geben Sie ein gültiges Datum für den Datumsbereich (bis) ein, für den die Statistik generiert werden soll."},
+    {22, "Der interpolierte HbA1c-Wert kann nicht ermittelt werden, da kein Bolusinsulin mit Wirkdauer "
+         "ausgewählt ist."},
+    {23, "Bitte geben Sie ein gültiges Datum für den Datumsbereich (von) ein, für den die Statistik "
+         "generiert werden soll."},
+    {24, "Bitte geben Sie ein gültiges Datum für den Datumsbereich (bis) ein, für den die Statistik "
+         "generiert werden soll."},
     {25, "Soll die Uhrzeit von %1 auf aktuell %2 aktualisiert werden?"},
     {26, "Profil"},
     {27, "Übersicht"},
@@ -101,12 +106,18 @@ constexpr GermanText kTexts[] = {
     {95, "Gesamt = %1 i.E."},
     {96, "Zielwert = %1"},
     {97, "Keine Werte!"},
-    {98, "Wenn diese Option aktiviert ist, werden evtl. in %1 gespeicherte Blutzuckerwerte automatisch in die aktuell eingestellte Einheit %2 umgerechnet. Wenn Sie nur Daten in der aktuellen Einheit erfasst haben, können Sie die Option deaktivieren."},
+    {98, "Wenn diese Option aktiviert ist, werden evtl. in %1 gespeicherte Blutzuckerwerte automatisch in "
+         "die aktuell eingestellte Einheit %2 umgerechnet. Wenn Sie nur Daten in der aktuellen Einheit "
+         "erfasst haben, können Sie die Option deaktivieren."},
     {99, "BZ-Werte automatisch umrechnen"},
     {100, "Die Korrekturregel gibt an, um wie viel %1 eine Einheit Insulin Ihren Blutzucker senkt."},
-    {101, "Der BE-Faktor gibt an, wie viele Einheiten Insulin Sie für eine BE zur jeweiligen Tageszeit benötigen."},
-    {102, "Bedenken Sie, dass dies lediglich ein Dosis-Vorschlag ist!! Rechnen Sie in jedem Falle JEDES MAL Ihre Dosis nach bevor Sie injizieren!!!"},
-    {103, "Wenn Sie den Bolusvorschlag erhalten möchten, stimmen Sie mit OK zu, dass jede Ihrer Insulininjektion auf eigene Gefahr geschieht!!! Sie müssen zusätzlich Ihre Profildaten pflegen!!!"},
+    {101, "Der BE-Faktor gibt an, wie viele Einheiten Insulin Sie für eine BE zur jeweiligen Tageszeit "
+          "benötigen."},
+    {102, "Bedenken Sie, dass dies lediglich ein Dosis-Vorschlag ist!! Rechnen Sie in jedem Falle JEDES MAL "
+          "Ihre Dosis nach bevor Sie injizieren!!!"},
+    {103,
+     "Wenn Sie den Bolusvorschlag erhalten möchten, stimmen Sie mit OK zu, dass jede Ihrer Insulininjektion "
+     "auf eigene Gefahr geschieht!!! Sie müssen zusätzlich Ihre Profildaten pflegen!!!"},
     {104, "Sie haben den Bolusinsulinvorschlag aktiviert."},
     {105, "Bolusvorschlag"},
     {106, "Sekunden"},
@@ -150,7 +161,8 @@ constexpr GermanText kTexts[] = {
     {144, "Bolus"},
     {145, "Die Dauer wird für die Interpolation des HbA1c und für den Bolusvorschlag benötigt."},
     {146, "Tragen Sie hinter dem Namen eines Bolusinsulins seine Wirkdauer in Stunden ein."},
-    {147, "Hier wählen Sie die Insuline aus, die Sie aktuell spritzen. %1 bietet nur die Insuline an, die in der Liste gespeichert sind."},
+    {147, "Hier wählen Sie die Insuline aus, die Sie aktuell spritzen. %1 bietet nur die Insuline an, die in "
+          "der Liste gespeichert sind."},
     {148, "Insulin"},
     {149, "Einheiten"},
     {150, "Tablette"},
@@ -201,7 +213,9 @@ constexpr GermanText kTexts[] = {
     {195, "Meßhäufigkeit:"},
     {196, "Postprandiale Lage:"},
     {197, "Entwicklung"},
-    {198, "Die Daten der Diagnose-Karteikarte enthalten KEINE Therapievorschläge und dienen lediglich zur Orientierung! Bitte besprechen Sie diese Daten ggf. mit Ihrem zuständigen Arzt oder Diabetologen!"},
+    {198,
+     "Die Daten der Diagnose-Karteikarte enthalten KEINE Therapievorschläge und dienen lediglich zur "
+     "Orientierung! Bitte besprechen Sie diese Daten ggf. mit Ihrem zuständigen Arzt oder Diabetologen!"},
     {199, "Einstellungen"},
     {200, "Laborwerte"},
     {201, "Normbereich"},
@@ -296,18 +310,26 @@ constexpr GermanText kTexts[] = {
     {538, "Ce-Datenverzeichnis"},
     {539, "Verzeichnis auswählen"},
     {540, "Synchronisiere %1 zwischen Ce-Gerät und PC..."},
-    {542, "Das Ce-Datenverzeichnis muss nur angegeben werden, wenn Sie sowohl die Win32 als auch die WinCe-Version nutzen. Die beiden Programme benutzen jeweils eigenen Datenverzeichnisse, damit ActiveSync keine bzw. weniger Konflikte meldet. Glykodo synchronisiert die Daten dann statt ActiceSync.Sollten Sie dennoch mal einen Sync-Fehler von ActiveSync gemeldet bekommen, synchronsieren Sie IMMER VOM CE-Gerät zum PC, niemals umgekehrt!"},
+    {542, "Das Ce-Datenverzeichnis muss nur angegeben werden, wenn Sie sowohl die Win32 als auch die "
+          "WinCe-Version nutzen. Die beiden Programme benutzen jeweils eigenen Datenverzeichnisse, damit "
+          "ActiveSync keine bzw. weniger Konflikte meldet. Glykodo synchronisiert die Daten dann statt "
+          "ActiceSync.Sollten Sie dennoch mal einen Sync-Fehler von ActiveSync gemeldet bekommen, "
+          "synchronsieren Sie IMMER VOM CE-Gerät zum PC, niemals umgekehrt!"},
     {543, "Kalender"},
-    {544, "Auf Ihrem PC konnte keine DIABASS-Version gefunden werden. Bitte installieren und konfigurieren Sie zunächst DIABASS, damit Glykodo das Übergabeverzeichnis ermitteln kann."},
-    {545, "Zur Zeit ist in DIABASS kein aktueller Patient ausgewählt. Bitte starten Sie DIABASS und wählen Sie zunächst dort einen Patienten aus, bevor Sie die Daten mit Glykodo exportieren."},
+    {544, "Auf Ihrem PC konnte keine DIABASS-Version gefunden werden. Bitte installieren und konfigurieren "
+          "Sie zunächst DIABASS, damit Glykodo das Übergabeverzeichnis ermitteln kann."},
+    {545, "Zur Zeit ist in DIABASS kein aktueller Patient ausgewählt. Bitte starten Sie DIABASS und wählen "
+          "Sie zunächst dort einen Patienten aus, bevor Sie die Daten mit Glykodo exportieren."},
     {546, "[DATUM] [UHRZEIT]   [VON]   BZ:[BZ], BD:[BD], IN:[IN], MZ:[MZ], SP:[SP], KG:[KG], Labor:[LAB]"},
     {547, "&Importieren"},
     {548, "&Löschen"},
     {549, "Folgende DIABASS-Dateien können nach Glykodo importiert werden"},
-    {550, "Wollen Sie die Datei wirklich löschen? Sie kann dann von DIABASS selbst auch nicht mehr verarbeitet werden!"},
+    {550, "Wollen Sie die Datei wirklich löschen? Sie kann dann von DIABASS selbst auch nicht mehr "
+          "verarbeitet werden!"},
     {551, "Exportieren nach DIABASS"},
     {552, "Vorlage auswählen"},
-    {553, "Die csv-Datei kann nicht importiert werden, da eines der folgenden Pflichtfelder fehlt: %1Die folgenden Felder können in der csv-Datei verwendet werden: %2"},
+    {553, "Die csv-Datei kann nicht importiert werden, da eines der folgenden Pflichtfelder fehlt: %1Die "
+          "folgenden Felder können in der csv-Datei verwendet werden: %2"},
     {554, "Führe Excel-Makro (%1) aus..."},
     {555, "Druckvorlage"},
     {556, "Exportvorlage"},
@@ -324,7 +346,9 @@ constexpr GermanText kTexts[] = {
     {567, "Pumpentyp"},
     {568, "Profil ändern"},
     {569, "Das Profil an folgenden Tagen ins Tagebuch übernehmen"},
-    {570, "Sie haben dieses Profil für '%1' aktiviert. An diesem Tag ist bisher ein anderes Profil gespeichert. Wenn Sie fortfahren, wird die bisherige Einstellung mit diesem Profil überschrieben!"},
+    {570,
+     "Sie haben dieses Profil für '%1' aktiviert. An diesem Tag ist bisher ein anderes Profil gespeichert. "
+     "Wenn Sie fortfahren, wird die bisherige Einstellung mit diesem Profil überschrieben!"},
     {571, "KW - Katheterwechsel"},
     {572, "AW - Ampullenwechsel"},
     {573, "BW - Batteriewechsel"},
@@ -351,18 +375,22 @@ constexpr GermanText kTexts[] = {
     {595, "Nochmal später für dieses Update benachrichtigen"},
     {596, "Ich will dieses Update überspringen. Erst wieder das nächste Update melden"},
     {597, "Meine Email-Adresse (optional):"},
-    {598, "Beim Verbinden mit %1 ist der folgende Fehler aufgetreten: %2Bitte stellen Sie sicher, dass Sie eine aktive Internet-Verbindung (DFÜ-Verbindung o.ä.) eingerichtet haben!"},
+    {598, "Beim Verbinden mit %1 ist der folgende Fehler aufgetreten: %2Bitte stellen Sie sicher, dass Sie "
+          "eine aktive Internet-Verbindung (DFÜ-Verbindung o.ä.) eingerichtet haben!"},
     {599, "Die Liste aller Änderungen konnte nicht heruntergeladen werden: %1"},
     {600, "Synchronisiere %1 zwischen Smartphone und PC..."},
     {601, "Update-Check"},
     {602, "Es ist keine neuere Version verfügbar."},
     {603, "Nach Updates suchen alle"},
     {604, "Es ist eine neue Version verfügbar!"},
-    {605, "Die automatische Online-Prüfung auf evtl. vorhandene Updates konnte %1 Tage nicht ausgeführt werden!%2Bitte starten Sie den Update-Check über 'Einstellungen -> Weitere Einstellungen -> Update-Check' und stellen Sie sicher, dass eine Online-Verbindung möglich ist."},
+    {605, "Die automatische Online-Prüfung auf evtl. vorhandene Updates konnte %1 Tage nicht ausgeführt "
+          "werden!%2Bitte starten Sie den Update-Check über 'Einstellungen -> Weitere Einstellungen -> "
+          "Update-Check' und stellen Sie sicher, dass eine Online-Verbindung möglich ist."},
     {606, "Sie sind aktuell im Offline-Modus oder haben keine aktive DFÜ-Verbindung."},
     {607, "Smartphone-Datenverzeichnis"},
     {608, "Smartphone-Synchronisation aktivieren"},
-    {609, "Die Datei %1 wurde auf dem Handheld geändert und am PC ebenfalls. Die neueren Werte wurden übernommen."},
+    {609, "Die Datei %1 wurde auf dem Handheld geändert und am PC ebenfalls. Die neueren Werte wurden "
+          "übernommen."},
     {610, "Das Handheld-Datenverzeichnis '%1' ist nicht erreichbar."},
     {611, "Nahrungsmittel für %1 BE"},
     {612, "Nahrungsmittel übernehmen"},
@@ -370,8 +398,12 @@ constexpr GermanText kTexts[] = {
     {615, "Datenkomprimierung"},
     {616, "Die Daten wurden komprimiert."},
     {617, "Programmgruppe anlegen"},
-    {618, "Eine wichtige Programmkomponente (%1) wurde auf Ihrem Rechner nicht gefunden. Bitte stellen Sie sicher, dass diese Datei im gleichen Verzeichnis wie die 'Glykodo.exe' Datei liegt. (Alle Dateien aus dem Heruntergeladenen Zip-File müssen dekomprimiert werden!)"},
-    {619, "Glykodo konnte keine Daten im Verzeichnis '%1' schreiben. Das Programm kann nicht von ReadOnly-Laufwerken (CDRom usw.) gestartet werden und erfordert Schreibberechtigung des aktuellen Windows-Benutzers!"},
+    {618, "Eine wichtige Programmkomponente (%1) wurde auf Ihrem Rechner nicht gefunden. Bitte stellen Sie "
+          "sicher, dass diese Datei im gleichen Verzeichnis wie die 'Glykodo.exe' Datei liegt. (Alle Dateien "
+          "aus dem Heruntergeladenen Zip-File müssen dekomprimiert werden!)"},
+    {619, "Glykodo konnte keine Daten im Verzeichnis '%1' schreiben. Das Programm kann nicht von "
+          "ReadOnly-Laufwerken (CDRom usw.) gestartet werden und erfordert Schreibberechtigung des aktuellen "
+          "Windows-Benutzers!"},
     {620, "Die Programmgruppe wurde angelegt."},
     {621, "Symbol auf dem Desktop anlegen"},
     {622, "Email-Empfänger"},

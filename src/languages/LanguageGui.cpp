@@ -15,7 +15,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 enum class Prop { Text, ToolTip, ComboItems };
 
@@ -31,55 +32,117 @@ struct Caption {
 // Which text goes on which control of each page.
 constexpr Caption kCaptions[] = {
     // 0 profile
-    {0, "lblZielbereich", -1, 31}, {0, "lblZielbereichBis", -1, 32}, {0, "lblBasisInsulinArt", -1, 33},
-    {0, "lblBolusinsulinArt", -1, 34}, {0, "lblBEFaktoren", -1, 35}, {0, "lblMorgens", -1, 36},
-    {0, "lblMittags", -1, 37}, {0, "lblAbends", -1, 38}, {0, "lblKorrektur", -1, 39},
-    {0, "cmdProfilSpeichern", -1, 41}, {0, "lblName", -1, 510}, {0, "lblGewicht", -1, 111},
-    {0, "optTyp1", -1, 134}, {0, "optTyp2", -1, 135},
-    {0, "cmdEditierenInsulin", -1, 132, Prop::ToolTip}, {0, "cmdEditierenTabletten", -1, 133, Prop::ToolTip},
-    {0, "cmdEditierenPumpe", -1, 566, Prop::ToolTip}, {0, "cmdUhrzeiten", -1, 228, Prop::ToolTip},
+    {0, "lblZielbereich", -1, 31},
+    {0, "lblZielbereichBis", -1, 32},
+    {0, "lblBasisInsulinArt", -1, 33},
+    {0, "lblBolusinsulinArt", -1, 34},
+    {0, "lblBEFaktoren", -1, 35},
+    {0, "lblMorgens", -1, 36},
+    {0, "lblMittags", -1, 37},
+    {0, "lblAbends", -1, 38},
+    {0, "lblKorrektur", -1, 39},
+    {0, "cmdProfilSpeichern", -1, 41},
+    {0, "lblName", -1, 510},
+    {0, "lblGewicht", -1, 111},
+    {0, "optTyp1", -1, 134},
+    {0, "optTyp2", -1, 135},
+    {0, "cmdEditierenInsulin", -1, 132, Prop::ToolTip},
+    {0, "cmdEditierenTabletten", -1, 133, Prop::ToolTip},
+    {0, "cmdEditierenPumpe", -1, 566, Prop::ToolTip},
+    {0, "cmdUhrzeiten", -1, 228, Prop::ToolTip},
     {0, "cmdCalculator", -1, 231, Prop::ToolTip},
     // 1 overview
-    {1, "lblUrinAceton", -1, 43}, {1, "lblBE", -1, 44}, {1, "lblBolus", -1, 45}, {1, "lblBasis", -1, 46},
-    {1, "lblBlutdruck", -1, 47}, {1, "lblBemerkung", -1, 48},
-    {1, "cmdBemerkungAuswahl", -1, 505, Prop::ToolTip}, {1, "cmdNavPrev", -1, 506, Prop::ToolTip},
-    {1, "cmdNavNext", -1, 507, Prop::ToolTip}, {1, "cmdNavPrevWoche", -1, 508, Prop::ToolTip},
-    {1, "cmdNavNextWoche", -1, 509, Prop::ToolTip}, {1, "cmdUebersichtSpeichern", -1, 41, Prop::ToolTip},
+    {1, "lblUrinAceton", -1, 43},
+    {1, "lblBE", -1, 44},
+    {1, "lblBolus", -1, 45},
+    {1, "lblBasis", -1, 46},
+    {1, "lblBlutdruck", -1, 47},
+    {1, "lblBemerkung", -1, 48},
+    {1, "cmdBemerkungAuswahl", -1, 505, Prop::ToolTip},
+    {1, "cmdNavPrev", -1, 506, Prop::ToolTip},
+    {1, "cmdNavNext", -1, 507, Prop::ToolTip},
+    {1, "cmdNavPrevWoche", -1, 508, Prop::ToolTip},
+    {1, "cmdNavNextWoche", -1, 509, Prop::ToolTip},
+    {1, "cmdUebersichtSpeichern", -1, 41, Prop::ToolTip},
     {1, "cmdKalender", -1, 543, Prop::ToolTip},
     // 2 statistics
-    {2, "optZeiten", 0, 513}, {2, "optZeiten", 1, 514}, {2, "optZeiten", 2, 515}, {2, "optZeiten", 3, 516},
-    {2, "optZeiten", 4, 517}, {2, "optZeiten", 5, 518}, {2, "optZeiten", 6, 519}, {2, "optZeiten", 7, 520},
-    {2, "optBereich2Wochen", -1, 60}, {2, "optBereich1Monat", -1, 61}, {2, "optBereich6Wochen", -1, 62},
-    {2, "optBereich2Monate", -1, 63}, {2, "optBereich3Monate", -1, 64}, {2, "optBereichAlleWerte", -1, 65},
-    {2, "optBereich", -1, 66}, {2, "lblBis", -1, 67}, {2, "chkHbA1c", -1, 68}, {2, "cmdAktualisieren", -1, 69},
-    {2, "cmdDrucken", -1, 503}, {2, "cmdExportieren", -1, 504}, {2, "fraZeiten", -1, 511},
+    {2, "optZeiten", 0, 513},
+    {2, "optZeiten", 1, 514},
+    {2, "optZeiten", 2, 515},
+    {2, "optZeiten", 3, 516},
+    {2, "optZeiten", 4, 517},
+    {2, "optZeiten", 5, 518},
+    {2, "optZeiten", 6, 519},
+    {2, "optZeiten", 7, 520},
+    {2, "optBereich2Wochen", -1, 60},
+    {2, "optBereich1Monat", -1, 61},
+    {2, "optBereich6Wochen", -1, 62},
+    {2, "optBereich2Monate", -1, 63},
+    {2, "optBereich3Monate", -1, 64},
+    {2, "optBereichAlleWerte", -1, 65},
+    {2, "optBereich", -1, 66},
+    {2, "lblBis", -1, 67},
+    {2, "chkHbA1c", -1, 68},
+    {2, "cmdAktualisieren", -1, 69},
+    {2, "cmdDrucken", -1, 503},
+    {2, "cmdExportieren", -1, 504},
+    {2, "fraZeiten", -1, 511},
     {2, "lblBZAuswertenVon", -1, 512},
-    {2, "cmdGraf", 0, 119, Prop::ToolTip}, {2, "cmdGraf", 1, 120, Prop::ToolTip},
-    {2, "cmdGraf", 2, 121, Prop::ToolTip}, {2, "cmdGraf", 3, 122, Prop::ToolTip},
+    {2, "cmdGraf", 0, 119, Prop::ToolTip},
+    {2, "cmdGraf", 1, 120, Prop::ToolTip},
+    {2, "cmdGraf", 2, 121, Prop::ToolTip},
+    {2, "cmdGraf", 3, 122, Prop::ToolTip},
     {2, "cmdStauchen", -1, 583, Prop::ToolTip},
     // 3 diagnosis (the two combo boxes are filled separately)
-    {3, "lblDiag1", -1, 195}, {3, "lblDiag2", -1, 159}, {3, "lblDiag3", -1, 160}, {3, "lblDiag4", -1, 196},
-    {3, "lblEntwicklung", -1, 197}, {3, "cmdAktualisieren", -1, 205}, {3, "cmdEinstellungen", -1, 199},
-    {3, "cmdLaborwerte", -1, 200}, {3, "lblVergleich", -1, 204}, {3, "lblZeitraum1", -1, 211, Prop::Text, "1"},
-    {3, "lblZeitraum2", -1, 211, Prop::Text, "2"}, {3, "lblTrend", -1, 210}, {3, "lblBewertung", -1, 226},
+    {3, "lblDiag1", -1, 195},
+    {3, "lblDiag2", -1, 159},
+    {3, "lblDiag3", -1, 160},
+    {3, "lblDiag4", -1, 196},
+    {3, "lblEntwicklung", -1, 197},
+    {3, "cmdAktualisieren", -1, 205},
+    {3, "cmdEinstellungen", -1, 199},
+    {3, "cmdLaborwerte", -1, 200},
+    {3, "lblVergleich", -1, 204},
+    {3, "lblZeitraum1", -1, 211, Prop::Text, "1"},
+    {3, "lblZeitraum2", -1, 211, Prop::Text, "2"},
+    {3, "lblTrend", -1, 210},
+    {3, "lblBewertung", -1, 226},
     // 4 settings
-    {4, "lblEinstUebersicht", -1, 75}, {4, "optUebersichtBlau", -1, 76}, {4, "optUebersichtBereiche", -1, 77},
-    {4, "chkUrinAcetonSichtbar", -1, 79}, {4, "chkBlutdruckSichtbar", -1, 80}, {4, "chkUhrzeitEintragen", -1, 81},
-    {4, "chkUhrzeitImmerEintragen", -1, 110}, {4, "lblDefaultUhrzeiten", -1, 82},
-    {4, "lblDatenverzeichnis", -1, 500}, {4, "chkSystray", -1, 501}, {4, "optLayout", 1, 502},
-    {4, "fraLayout", -1, 527}, {4, "lblInsulinvorschlag", -1, 94}, {4, "chkEinheitenUmrechnen", -1, 99},
-    {4, "cmdSprache", -1, 107}, {4, "cmdWeitereEinstellungen", -1, 138}, {4, "cmdImport", -1, 547},
+    {4, "lblEinstUebersicht", -1, 75},
+    {4, "optUebersichtBlau", -1, 76},
+    {4, "optUebersichtBereiche", -1, 77},
+    {4, "chkUrinAcetonSichtbar", -1, 79},
+    {4, "chkBlutdruckSichtbar", -1, 80},
+    {4, "chkUhrzeitEintragen", -1, 81},
+    {4, "chkUhrzeitImmerEintragen", -1, 110},
+    {4, "lblDefaultUhrzeiten", -1, 82},
+    {4, "lblDatenverzeichnis", -1, 500},
+    {4, "chkSystray", -1, 501},
+    {4, "optLayout", 1, 502},
+    {4, "fraLayout", -1, 527},
+    {4, "lblInsulinvorschlag", -1, 94},
+    {4, "chkEinheitenUmrechnen", -1, 99},
+    {4, "cmdSprache", -1, 107},
+    {4, "cmdWeitereEinstellungen", -1, 138},
+    {4, "cmdImport", -1, 547},
     // 6 pump bolus panel
-    {6, "lblPumpeBolus", -1, 581}, {6, "lblPumpeVerzoegerterBolus", -1, 580}, {6, "lblPumpeVerzoegerung", -1, 582},
-    {6, "cmdPumpeSpeichern", -1, 563}, {6, "cmdPumpeAbbrechen", -1, 531},
+    {6, "lblPumpeBolus", -1, 581},
+    {6, "lblPumpeVerzoegerterBolus", -1, 580},
+    {6, "lblPumpeVerzoegerung", -1, 582},
+    {6, "cmdPumpeSpeichern", -1, 563},
+    {6, "cmdPumpeAbbrechen", -1, 531},
 };
 
 // Tool tips of the main window itself.
 constexpr Caption kMainToolTips[] = {
-    {-1, "cmdUhrzeitUebernehmen", -1, 151, Prop::ToolTip}, {-1, "cmdUhrzeitEingabeBeenden", -1, 152, Prop::ToolTip},
-    {-1, "cmdUhrzeitEingabeAbbrechen", -1, 153, Prop::ToolTip}, {-1, "cmdColDel", -1, 592, Prop::ToolTip},
-    {-1, "cmdColInsert", -1, 593, Prop::ToolTip}, {-1, "cmdColSort", -1, 594, Prop::ToolTip},
-    {-1, "cmdBE", -1, 171, Prop::ToolTip}, {-1, "cmdBGImport", -1, 772, Prop::ToolTip},
+    {-1, "cmdUhrzeitUebernehmen", -1, 151, Prop::ToolTip},
+    {-1, "cmdUhrzeitEingabeBeenden", -1, 152, Prop::ToolTip},
+    {-1, "cmdUhrzeitEingabeAbbrechen", -1, 153, Prop::ToolTip},
+    {-1, "cmdColDel", -1, 592, Prop::ToolTip},
+    {-1, "cmdColInsert", -1, 593, Prop::ToolTip},
+    {-1, "cmdColSort", -1, 594, Prop::ToolTip},
+    {-1, "cmdBE", -1, 171, Prop::ToolTip},
+    {-1, "cmdBGImport", -1, 772, Prop::ToolTip},
     {-1, "cmdEmail", -1, 625, Prop::ToolTip},
 };
 
@@ -154,7 +217,8 @@ QObject *FindControl(QObject *root, const QString &name, int index)
         return root->findChild<QObject *>(name);
     }
     const QString n = QString::number(index);
-    for (const QString &candidate : {name + QLatin1Char('_') + n, name + n, name + QLatin1Char('(') + n + QLatin1Char(')')}) {
+    for (const QString &candidate :
+         {name + QLatin1Char('_') + n, name + n, name + QLatin1Char('(') + n + QLatin1Char(')')}) {
         if (QObject *o = root->findChild<QObject *>(candidate))
             return o;
     }
@@ -170,9 +234,11 @@ QString InstalledFontFamily(const QString &face)
     // Metric-compatible or look-alike faces found on Linux desktops.
     QStringList alternatives;
     if (face == QLatin1String("Arial"))
-        alternatives = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
+        alternatives = {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                        QStringLiteral("DejaVu Sans")};
     else
-        alternatives = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans")};
+        alternatives = {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                        QStringLiteral("Noto Sans")};
     for (const QString &a : alternatives)
         if (has(a))
             return a;
@@ -220,7 +286,8 @@ void SetCorrectionRuleLabels(QWidget *profileRoot)
         arg = unit ? unit->currentText() : QString();
     }
     const QString text = GetLanguageText(40, arg);
-    for (const char *name : {"lblKorrekturRegelMorgens", "lblKorrekturRegelMittags", "lblKorrekturRegelAbends"})
+    for (const char *name :
+         {"lblKorrekturRegelMorgens", "lblKorrekturRegelMittags", "lblKorrekturRegelAbends"})
         if (QObject *o = FindControl(profileRoot, QString::fromLatin1(name)))
             setText(o, text);
 }

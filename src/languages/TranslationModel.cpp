@@ -6,10 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <cmath>
 
-namespace {
+namespace
+{
 const QString kTextSection = QStringLiteral("LanguageText");
 const QString kReviewSection = QStringLiteral("MustReview");
 
@@ -39,17 +39,26 @@ bool copyOrCreate(const QString &source, const QString &target)
 
 const QStringList &TranslationModel::Types()
 {
-    static const QStringList t = {
-        QStringLiteral("Form: Profile"), QStringLiteral("Form: Insulin/Pills maintenance (Profile)"),
-        QStringLiteral("Form: Pumper (Profile)"), QStringLiteral("Form: Control Time maintenance (Profile)"),
-        QStringLiteral("Form: BG-Calculator (Profile)"), QStringLiteral("Form: BG-Overview"),
-        QStringLiteral("Form: Calendar picker (BG-Overview)"), QStringLiteral("Form: Nutrition maintenance (BG-Overview)"),
-        QStringLiteral("Form: Remarks (BG-Overview)"), QStringLiteral("Form: Lab parameters (Diagnosis)"),
-        QStringLiteral("Form: Diagnosis Settings (Diagnosis)"), QStringLiteral("Form: Settings"),
-        QStringLiteral("Form: Statistics"), QStringLiteral("Form: Diagnosis"),
-        QStringLiteral("Form: More Settings (Settings)"), QStringLiteral("Form: Update-Check (More Settings)"),
-        QStringLiteral("Form: Language (Settings)"), QStringLiteral("Form: About"),
-        QStringLiteral("Form: Installation (1.Startup)"), QStringLiteral("Popup-Message")};
+    static const QStringList t = {QStringLiteral("Form: Profile"),
+                                  QStringLiteral("Form: Insulin/Pills maintenance (Profile)"),
+                                  QStringLiteral("Form: Pumper (Profile)"),
+                                  QStringLiteral("Form: Control Time maintenance (Profile)"),
+                                  QStringLiteral("Form: BG-Calculator (Profile)"),
+                                  QStringLiteral("Form: BG-Overview"),
+                                  QStringLiteral("Form: Calendar picker (BG-Overview)"),
+                                  QStringLiteral("Form: Nutrition maintenance (BG-Overview)"),
+                                  QStringLiteral("Form: Remarks (BG-Overview)"),
+                                  QStringLiteral("Form: Lab parameters (Diagnosis)"),
+                                  QStringLiteral("Form: Diagnosis Settings (Diagnosis)"),
+                                  QStringLiteral("Form: Settings"),
+                                  QStringLiteral("Form: Statistics"),
+                                  QStringLiteral("Form: Diagnosis"),
+                                  QStringLiteral("Form: More Settings (Settings)"),
+                                  QStringLiteral("Form: Update-Check (More Settings)"),
+                                  QStringLiteral("Form: Language (Settings)"),
+                                  QStringLiteral("Form: About"),
+                                  QStringLiteral("Form: Installation (1.Startup)"),
+                                  QStringLiteral("Popup-Message")};
     return t;
 }
 
@@ -74,7 +83,8 @@ bool TranslationModel::load(const QString &code, QString *error)
     m_entries.clear();
 
     cIniFile english;
-    const bool haveEnglish = c != QLatin1String("EN") && OpenLanguageFile(LanguageFilePath(QStringLiteral("EN")), english);
+    const bool haveEnglish =
+        c != QLatin1String("EN") && OpenLanguageFile(LanguageFilePath(QStringLiteral("EN")), english);
     cIniFile own;
     const bool haveOwn = OpenLanguageFile(m_path, own);
 
@@ -128,7 +138,8 @@ TranslationCounters TranslationModel::counters() const
         }
     }
     c.rest = c.total - c.translated;
-    c.completedPercent = c.total > 0 ? int(std::lround(double(c.translated - c.review) / c.total * 100.0)) : 0;
+    c.completedPercent =
+        c.total > 0 ? int(std::lround(double(c.translated - c.review) / c.total * 100.0)) : 0;
     return c;
 }
 
@@ -266,7 +277,8 @@ QString TranslationDataPath()
 
 QString WritableTranslationDataPath()
 {
-    const QString local = Paths::ResolveCaseInsensitive(Paths::ProgramFolder(), QStringLiteral("Translation.dat"));
+    const QString local =
+        Paths::ResolveCaseInsensitive(Paths::ProgramFolder(), QStringLiteral("Translation.dat"));
     copyOrCreate(TranslationDataPath(), local);
     return local;
 }

@@ -27,7 +27,7 @@ struct TranslationCounters {
 
 class TranslationModel
 {
-public:
+  public:
     // The 20 places a text can appear, as offered in the editor's type list.
     static const QStringList &Types();
     // Words = spaces in the trimmed text + 1 (0 for an empty text).
@@ -66,7 +66,7 @@ public:
     // Path of the language file being edited.
     QString filePath() const { return m_path; }
 
-private:
+  private:
     QString m_code;
     QString m_path;
     QList<TranslationEntry> m_entries;

@@ -14,20 +14,43 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr int kCodeRole = Qt::UserRole;
 
 const QList<QPair<QString, QString>> &allLanguages()
 {
-    static const QList<QPair<QString, QString>> l = {
-        {"DE", "Deutsch"}, {"EN", "English"}, {"NL", "Nederlands"}, {"DK", "Dansk"}, {"ES", "Español"},
-        {"F", "Français"}, {"SK", "Slovensky"}, {"CZ", "Cesky"}, {"HR", "Hrvatski"}, {"PL", "Polskie"},
-        {"I", "Italiano"}, {"SE", "Svenska"}, {"PT", "Português"}, {"FL", "Finnish"}, {"NO", "Norwegian"},
-        {"GR", "Griechisch"}, {"RU", "Russisch"}, {"TH", "Thai"}, {"MT", "Maltese"}, {"CT", "Català"},
-        {"HE", "Hebrew"}, {"TR", "Türkisch"}, {"D1", "Deutsch-Fun: Bayrisch"}, {"D2", "Deutsch-Fun: Schwäbisch"},
-        {"D3", "Deutsch-Fun: Ruhrpott"}, {"D4", "Deutsch-Fun: Wienerisch"}, {"D5", "Deutsch-Fun: Schwizerdütsch"},
-        {"D6", "Deutsch-Fun: Berlinerisch"}, {"D7", "Deutsch-Fun: Sächsisch"}, {"D8", "Deutsch-Fun: Kids"},
-        {"D9", "Deutsch-Fun: Teens"}};
+    static const QList<QPair<QString, QString>> l = {{"DE", "Deutsch"},
+                                                     {"EN", "English"},
+                                                     {"NL", "Nederlands"},
+                                                     {"DK", "Dansk"},
+                                                     {"ES", "Español"},
+                                                     {"F", "Français"},
+                                                     {"SK", "Slovensky"},
+                                                     {"CZ", "Cesky"},
+                                                     {"HR", "Hrvatski"},
+                                                     {"PL", "Polskie"},
+                                                     {"I", "Italiano"},
+                                                     {"SE", "Svenska"},
+                                                     {"PT", "Português"},
+                                                     {"FL", "Finnish"},
+                                                     {"NO", "Norwegian"},
+                                                     {"GR", "Griechisch"},
+                                                     {"RU", "Russisch"},
+                                                     {"TH", "Thai"},
+                                                     {"MT", "Maltese"},
+                                                     {"CT", "Català"},
+                                                     {"HE", "Hebrew"},
+                                                     {"TR", "Türkisch"},
+                                                     {"D1", "Deutsch-Fun: Bayrisch"},
+                                                     {"D2", "Deutsch-Fun: Schwäbisch"},
+                                                     {"D3", "Deutsch-Fun: Ruhrpott"},
+                                                     {"D4", "Deutsch-Fun: Wienerisch"},
+                                                     {"D5", "Deutsch-Fun: Schwizerdütsch"},
+                                                     {"D6", "Deutsch-Fun: Berlinerisch"},
+                                                     {"D7", "Deutsch-Fun: Sächsisch"},
+                                                     {"D8", "Deutsch-Fun: Kids"},
+                                                     {"D9", "Deutsch-Fun: Teens"}};
     return l;
 }
 } // namespace
@@ -81,9 +104,9 @@ frmSprache::frmSprache(QWidget *parent) : QDialog(parent)
     bolusLayout->addWidget(m_optBE);
     bolusLayout->addWidget(m_optGramm);
 
-    m_lblBezeichnung = new QLabel(QStringLiteral("Miss your language? Please visit language support section on ") +
-                                      SupportAddress(),
-                                  this);
+    m_lblBezeichnung = new QLabel(
+        QStringLiteral("Miss your language? Please visit language support section on ") + SupportAddress(),
+        this);
     m_lblBezeichnung->setObjectName(QStringLiteral("lblBezeichnung"));
     m_lblBezeichnung->setWordWrap(true);
     m_lblBezeichnung->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -115,14 +138,17 @@ frmSprache::frmSprache(QWidget *parent) : QDialog(parent)
         if (m_list->item(i)->data(kCodeRole).toString().compare(LanguageCode(), Qt::CaseInsensitive) == 0)
             m_list->setCurrentRow(i);
 
-    const bool amPm = ParseBool(ReadSetting(QStringLiteral("Glykodo"), QStringLiteral("Einstellungen"), QStringLiteral("AM/PM")));
+    const bool amPm = ParseBool(
+        ReadSetting(QStringLiteral("Glykodo"), QStringLiteral("Einstellungen"), QStringLiteral("AM/PM")));
     (amPm ? m_optAMPM : m_opt24H)->setChecked(true);
-    const bool grams = ReadSetting(QStringLiteral("Glykodo"), QStringLiteral("Einstellungen"), QStringLiteral("Bolus")) == QLatin1String("/");
+    const bool grams = ReadSetting(QStringLiteral("Glykodo"), QStringLiteral("Einstellungen"),
+                                   QStringLiteral("Bolus")) == QLatin1String("/");
     (grams ? m_optGramm : m_optBE)->setChecked(true);
 
     setTexts();
     // Keyboard moves through the list switch the language just as clicks do.
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) { selectLanguage(item); });
+    connect(m_list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *item) { selectLanguage(item); });
     connect(m_cmdUebernehmen, &QPushButton::clicked, this, &frmSprache::accept);
     resize(420, 520);
 }
@@ -164,8 +190,10 @@ void frmSprache::accept()
     const QString app = QStringLiteral("Glykodo");
     const QString section = QStringLiteral("Einstellungen");
     WriteSetting(app, section, QStringLiteral("Sprache"), code);
-    WriteSetting(app, section, QStringLiteral("AM/PM"), m_optAMPM->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteSetting(app, section, QStringLiteral("Bolus"), m_optBE->isChecked() ? QStringLiteral("*") : QStringLiteral("/"));
+    WriteSetting(app, section, QStringLiteral("AM/PM"),
+                 m_optAMPM->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteSetting(app, section, QStringLiteral("Bolus"),
+                 m_optBE->isChecked() ? QStringLiteral("*") : QStringLiteral("/"));
     Settings().language = code;
     Settings().amPm = m_optAMPM->isChecked();
     Settings().bolusFormula = m_optBE->isChecked() ? QStringLiteral("*") : QStringLiteral("/");

@@ -13,7 +13,7 @@ class QRadioButton;
 class frmSprache : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit frmSprache(QWidget *parent = nullptr);
 
     // The languages offered: (code, name) in the order of adding; only those whose file exists,
@@ -27,10 +27,10 @@ public:
 
     void reject() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
     void selectLanguage(QListWidgetItem *item);
     void setTexts();
     void accept() override;

@@ -25,5 +25,6 @@ frmSuchen::frmSuchen(frmUebersetzen *editor) : QDialog(editor), m_editor(editor)
     buttons->addWidget(cmdWeitersuchen);
     layout->addLayout(buttons);
     connect(cmdSuchen, &QPushButton::clicked, this, [this] { m_editor->Find(m_txtSuche->text(), false); });
-    connect(cmdWeitersuchen, &QPushButton::clicked, this, [this] { m_editor->Find(m_txtSuche->text(), true); });
+    connect(cmdWeitersuchen, &QPushButton::clicked, this,
+            [this] { m_editor->Find(m_txtSuche->text(), true); });
 }

@@ -8,10 +8,10 @@ class frmUebersetzen;
 class frmSuchen : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit frmSuchen(frmUebersetzen *editor);
 
-private:
+  private:
     frmUebersetzen *m_editor;
     QLineEdit *m_txtSuche;
 };

@@ -15,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -22,12 +23,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
-#include <QKeyEvent>
 #include <QVBoxLayout>
-
 #include <cmath>
 
-namespace {
+namespace
+{
 const QString kBreak2 = QStringLiteral("\n\n");
 
 QString bilingual(const char *german, const char *english)
@@ -113,17 +113,18 @@ frmUebersetzen::frmUebersetzen(QWidget *parent) : QWidget(parent, Qt::Window)
         const char *caption;
         const char *tip;
     };
-    const Nav nav[11] = {{"F4", "Erster Text / First text"},
-                         {"F5", "Vorheriger Text / Previous text"},
-                         {"F9", "Nächster Text / Next text"},
-                         {"F10", "Letzter Text / Last text"},
-                         {"? (F8)", "Hilfe / Help"},
-                         {"Schließen / Close", "Editor schließen / Close the editor"},
-                         {"F11", "Speichern / Save"},
-                         {"EN >>", "Englischen Text übernehmen (Wiedervorlage) / Copy the English text (review)"},
-                         {"F6", "Vorheriger offener Text / Previous open text"},
-                         {"F7", "Nächster offener Text / Next open text"},
-                         {"Strg+F", "Suchen / Find (F3: weitersuchen / find next)"}};
+    const Nav nav[11] = {
+        {"F4", "Erster Text / First text"},
+        {"F5", "Vorheriger Text / Previous text"},
+        {"F9", "Nächster Text / Next text"},
+        {"F10", "Letzter Text / Last text"},
+        {"? (F8)", "Hilfe / Help"},
+        {"Schließen / Close", "Editor schließen / Close the editor"},
+        {"F11", "Speichern / Save"},
+        {"EN >>", "Englischen Text übernehmen (Wiedervorlage) / Copy the English text (review)"},
+        {"F6", "Vorheriger offener Text / Previous open text"},
+        {"F7", "Nächster offener Text / Next open text"},
+        {"Strg+F", "Suchen / Find (F3: weitersuchen / find next)"}};
     QPushButton *buttons[11];
     for (int i = 0; i < 11; ++i) {
         buttons[i] = new QPushButton(QString::fromUtf8(nav[i].caption), this);
@@ -177,9 +178,12 @@ frmUebersetzen::frmUebersetzen(QWidget *parent) : QWidget(parent, Qt::Window)
     layout->addLayout(meta);
     auto *counts = new QGridLayout;
     const std::pair<const char *, QLineEdit *> counterRows[] = {
-        {"Gesamt / Total", m_txtAnzahlGesamt},           {"Übersetzt / Translated", m_txtAnzahlUebersetzt},
-        {"Rest / Left", m_txtAnzahlRest},                {"Wiedervorlage / Review", m_txtAnzahlReview},
-        {"Fehlende Worte / Missing words", m_txtAnzahlWorteFehlend}, {"Fertig / Completed", m_txtAnzahlCompleted}};
+        {"Gesamt / Total", m_txtAnzahlGesamt},
+        {"Übersetzt / Translated", m_txtAnzahlUebersetzt},
+        {"Rest / Left", m_txtAnzahlRest},
+        {"Wiedervorlage / Review", m_txtAnzahlReview},
+        {"Fehlende Worte / Missing words", m_txtAnzahlWorteFehlend},
+        {"Fertig / Completed", m_txtAnzahlCompleted}};
     int col = 0;
     for (const auto &[caption, box] : counterRows) {
         counts->addWidget(new QLabel(QString::fromUtf8(caption), this), 0, col);
@@ -201,12 +205,17 @@ frmUebersetzen::frmUebersetzen(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(m_txtBemerkung, &QPlainTextEdit::textChanged, this, [this] { setDirty(); });
     connect(m_cboSprache, qOverload<int>(&QComboBox::activated), this, &frmUebersetzen::chooseLanguage);
     connect(m_cmdTypeHelp, &QPushButton::clicked, this, [this] {
-        MessageBox::information(this,
-            bilingual("Der Typ soll zeigen, wo Sie die Übersetzung finden können. Dies ist nur eine Stelle, der Text "
-                      "könnte aber an mehreren Stellen auftauchen! Texte für Popup-Messages sind für die Textbreite "
-                      "rel. unkritisch!",
-                      "The type shall give you an idea where to find the translated phrase. It's just ONE ocurrance, "
-                      "there could be further places! Terms for Popup-Messages are not very textwidth-critical!"));
+        MessageBox::information(
+            this,
+            bilingual(
+                "Der Typ soll zeigen, wo Sie die Übersetzung finden können. Dies ist nur eine Stelle, der "
+                "Text "
+                "könnte aber an mehreren Stellen auftauchen! Texte für Popup-Messages sind für die "
+                "Textbreite "
+                "rel. unkritisch!",
+                "The type shall give you an idea where to find the translated phrase. It's just ONE "
+                "ocurrance, "
+                "there could be further places! Terms for Popup-Messages are not very textwidth-critical!"));
     });
     connect(m_cmdCopy, &QPushButton::clicked, this, [this] {
         m_clipboard = m_cboType->currentText() + QLatin1Char('\t') + m_txtBemerkung->toPlainText();
@@ -256,16 +265,35 @@ bool frmUebersetzen::handleKey(const QKeyEvent *event)
     if (mods != Qt::NoModifier)
         return false;
     switch (event->key()) {
-    case Qt::Key_F3: Find(QString(), true); return true;
-    case Qt::Key_F4: First(); return true;
-    case Qt::Key_F5: Previous(); return true;
-    case Qt::Key_F6: PreviousOpen(); return true;
-    case Qt::Key_F7: NextOpen(); return true;
-    case Qt::Key_F8: ShowHelp(); return true;
-    case Qt::Key_F9: Next(); return true;
-    case Qt::Key_F10: Last(); return true;
-    case Qt::Key_F11: SaveOnly(); return true;
-    default: return false;
+    case Qt::Key_F3:
+        Find(QString(), true);
+        return true;
+    case Qt::Key_F4:
+        First();
+        return true;
+    case Qt::Key_F5:
+        Previous();
+        return true;
+    case Qt::Key_F6:
+        PreviousOpen();
+        return true;
+    case Qt::Key_F7:
+        NextOpen();
+        return true;
+    case Qt::Key_F8:
+        ShowHelp();
+        return true;
+    case Qt::Key_F9:
+        Next();
+        return true;
+    case Qt::Key_F10:
+        Last();
+        return true;
+    case Qt::Key_F11:
+        SaveOnly();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -291,9 +319,10 @@ QString frmUebersetzen::TranslateCodeFromArguments(const QStringList &arguments)
 
 QString frmUebersetzen::ConfiguredTranslationLanguage()
 {
-    const QString code = ReadSetting(QStringLiteral("Glykodo"), QStringLiteral("Translation"), QStringLiteral("Language"))
-                             .trimmed()
-                             .toUpper();
+    const QString code =
+        ReadSetting(QStringLiteral("Glykodo"), QStringLiteral("Translation"), QStringLiteral("Language"))
+            .trimmed()
+            .toUpper();
     return IsValidLanguageCode(code) ? code : QString();
 }
 
@@ -332,7 +361,8 @@ void frmUebersetzen::fillLanguageList()
         folders << QFileInfo(shippedEN).absolutePath();
     QSet<QString> seen;
     for (const QString &folder : folders) {
-        const QStringList files = QDir(folder).entryList({QStringLiteral("Glykodo*.txt")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        const QStringList files = QDir(folder).entryList({QStringLiteral("Glykodo*.txt")}, QDir::Files,
+                                                         QDir::Name | QDir::IgnoreCase);
         for (const QString &f : files) {
             // Only files that fit the language-file pattern; e.g. the write-check file does not.
             const QString code = f.mid(7, f.size() - 11).toUpper();
@@ -343,7 +373,8 @@ void frmUebersetzen::fillLanguageList()
             QString name;
             if (OpenLanguageFile(LanguageFilePath(code), store))
                 name = store.Load(QStringLiteral("Languagetext"), QStringLiteral("900"));
-            m_cboSprache->addItem(code + QStringLiteral(" - ") + (name.isEmpty() ? QStringLiteral("???") : name), code);
+            m_cboSprache->addItem(
+                code + QStringLiteral(" - ") + (name.isEmpty() ? QStringLiteral("???") : name), code);
         }
     }
 }
@@ -447,20 +478,24 @@ bool frmUebersetzen::saveCurrent(bool force)
     const QString translation = m_txtDrittsprache->toPlainText().trimmed();
     const TranslationEntry &e = m_model.entry(m_index);
     if (widthRatio() > 105 && !m_chkReview->isChecked() && !m_chkTextbreite->isChecked()) {
-        const auto answer = MessageBox::question(this,
-            bilingual("Die Übersetzung ist breiter als der Ausgangstext. Soll der Text ohne Wiedervorlage gespeichert "
+        const auto answer = MessageBox::question(
+            this,
+            bilingual("Die Übersetzung ist breiter als der Ausgangstext. Soll der Text ohne Wiedervorlage "
+                      "gespeichert "
                       "werden? (Bitte prüfen Sie ggf., ob er noch im Programm vollständig angezeigt wird).",
-                      "The textwidth of the translation is bigger than the textwidth of the original message. Do you "
+                      "The textwidth of the translation is bigger than the textwidth of the original "
+                      "message. Do you "
                       "really want it to be saved without checking it for review? (You should check if the "
                       "translation could be displayed completely on the appropriate screen)."));
         if (answer != QMessageBox::Yes)
             return false;
     }
     if (!translation.isEmpty() && PlaceholderCount(translation) != PlaceholderCount(e.german)) {
-        MessageBox::warning(this,
-            bilingual("Die Anzahl der Platzhalter in der Übersetzung muss mit der Anzahl im Ausgangstext übereinstimmen!",
-                      "The number of placeholders in the translation must be identical to the number in the original "
-                      "message!"));
+        MessageBox::warning(this, bilingual("Die Anzahl der Platzhalter in der Übersetzung muss mit der "
+                                            "Anzahl im Ausgangstext übereinstimmen!",
+                                            "The number of placeholders in the translation must be identical "
+                                            "to the number in the original "
+                                            "message!"));
         return false;
     }
     const int restBefore = m_model.counters().rest;
@@ -468,7 +503,10 @@ bool frmUebersetzen::saveCurrent(bool force)
     QString type = m_cboType->currentText();
     if (!m_model.save(m_index, translation, m_chkReview->isChecked(), m_maintainer, type,
                       m_txtBemerkung->toPlainText(), &error)) {
-        MessageBox::critical(this, QStringLiteral("Die Übersetzung wurde nicht gespeichert.\n\nThe translation was not saved.\n\n") + error);
+        MessageBox::critical(
+            this,
+            QStringLiteral("Die Übersetzung wurde nicht gespeichert.\n\nThe translation was not saved.\n\n") +
+                error);
         return false;
     }
     m_dirty = false;
@@ -477,8 +515,9 @@ bool frmUebersetzen::saveCurrent(bool force)
     if (restBefore == 0 && restAfter == 0) {
         m_model.writeVersion(&error);
     } else if (restBefore > 0 && restAfter == 0) {
-        MessageBox::information(this, bilingual("Glückwunsch und vielen Dank. Die Übersetzung ist abgeschlossen!!! :-)",
-                                                "Congratulations und thanks a lot. Translation is completed!!! :-)"));
+        MessageBox::information(
+            this, bilingual("Glückwunsch und vielen Dank. Die Übersetzung ist abgeschlossen!!! :-)",
+                            "Congratulations und thanks a lot. Translation is completed!!! :-)"));
     }
     ReloadLanguageFiles();
     return true;
@@ -533,16 +572,21 @@ bool frmUebersetzen::moveToOpen(bool forward)
         return false;
     const TranslationCounters c = m_model.counters();
     if (c.rest == 0 && c.review == 0) {
-        MessageBox::information(this, bilingual("Keine Texte mehr zu übersetzen!", "No further messages need to be translated!"));
+        MessageBox::information(
+            this, bilingual("Keine Texte mehr zu übersetzen!", "No further messages need to be translated!"));
         return true;
     }
     const int i = forward ? m_model.nextOpen(m_index) : m_model.previousOpen(m_index);
     if (i < 0) {
-        MessageBox::warning(this, forward
-            ? bilingual("Kein nachfolgender Text mehr zu übersetzen oder für die Wiedervorlage gekennzeichnet!",
-                        "No following text need to be translated or checked to be reviewed!")
-            : bilingual("Kein vorhergehender Text mehr zu übersetzen oder für die Wiedervorlage gekennzeichnet!",
-                        "No previous text need to be translated or checked to be reviewed!"));
+        MessageBox::warning(
+            this,
+            forward
+                ? bilingual(
+                      "Kein nachfolgender Text mehr zu übersetzen oder für die Wiedervorlage gekennzeichnet!",
+                      "No following text need to be translated or checked to be reviewed!")
+                : bilingual("Kein vorhergehender Text mehr zu übersetzen oder für die Wiedervorlage "
+                            "gekennzeichnet!",
+                            "No previous text need to be translated or checked to be reviewed!"));
         return true;
     }
     showEntry(i);
@@ -551,22 +595,26 @@ bool frmUebersetzen::moveToOpen(bool forward)
 
 void frmUebersetzen::CopyEnglish()
 {
-    m_txtDrittsprache->setPlainText(m_model.count() > 0 && m_index >= 0 ? m_model.entry(m_index).english : QString());
+    m_txtDrittsprache->setPlainText(m_model.count() > 0 && m_index >= 0 ? m_model.entry(m_index).english
+                                                                        : QString());
     m_chkReview->setChecked(true);
     m_txtDrittsprache->setFocus();
 }
 
 void frmUebersetzen::ShowHelp()
 {
-    MessageBox::information(this,
-        QStringLiteral("Die zu übersetztenden Texte können Platzhalter enthalten, z.B.: '%1'. In diesen Fällen ersetzt "
-                       "Glykodo beim Anzeigen der Meldung die Platzhalter durch dynamische Inhalte.\n"
-                       "Bei den Übersetzungen ist darauf zu achten, dass die Textbreite nicht größer wird, da gerade auf "
-                       "dem PPC nur wenig Platz auf der Oberfläche zur Verfügung steht.\n\n"
-                       "The messages which have to be translated could contain placeholders like '%1' i.e.. In those "
-                       "cases Glykodo will fill dynamic content at the text position of the placeholder.\n"
-                       "Please be careful with the textwidth of translations because especially on the PPC device "
-                       "there isn't much space on the GUI."));
+    MessageBox::information(
+        this,
+        QStringLiteral(
+            "Die zu übersetztenden Texte können Platzhalter enthalten, z.B.: '%1'. In diesen Fällen ersetzt "
+            "Glykodo beim Anzeigen der Meldung die Platzhalter durch dynamische Inhalte.\n"
+            "Bei den Übersetzungen ist darauf zu achten, dass die Textbreite nicht größer wird, da gerade "
+            "auf "
+            "dem PPC nur wenig Platz auf der Oberfläche zur Verfügung steht.\n\n"
+            "The messages which have to be translated could contain placeholders like '%1' i.e.. In those "
+            "cases Glykodo will fill dynamic content at the text position of the placeholder.\n"
+            "Please be careful with the textwidth of translations because especially on the PPC device "
+            "there isn't much space on the GUI."));
 }
 
 void frmUebersetzen::OpenFind()
@@ -587,8 +635,9 @@ void frmUebersetzen::Find(const QString &text, bool continueSearch)
         return;
     int hit = m_model.findFrom(needle, continueSearch ? m_index + 1 : 0);
     if (hit < 0 && continueSearch) {
-        const auto answer = MessageBox::question(this, bilingual("Keinen Treffer mehr gefunden. Am Anfang weitersuchen?",
-                                                                 "No further matches. Continue searching at the beginning?"));
+        const auto answer =
+            MessageBox::question(this, bilingual("Keinen Treffer mehr gefunden. Am Anfang weitersuchen?",
+                                                 "No further matches. Continue searching at the beginning?"));
         if (answer != QMessageBox::Yes)
             return;
         hit = m_model.findFrom(needle, 0);
@@ -615,7 +664,8 @@ void frmUebersetzen::JumpToId()
     const int id = answer.toInt(&ok);
     const int index = ok ? m_model.indexOfId(id) : -1;
     if (index < 0) {
-        MessageBox::information(this, QStringLiteral("Die ID %1 gibt es nicht.\n\nThere is no ID %1.").arg(answer.left(20)));
+        MessageBox::information(
+            this, QStringLiteral("Die ID %1 gibt es nicht.\n\nThere is no ID %1.").arg(answer.left(20)));
         return;
     }
     moveTo(index);

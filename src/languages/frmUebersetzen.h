@@ -21,7 +21,7 @@ class frmSuchen;
 class frmUebersetzen : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit frmUebersetzen(QWidget *parent = nullptr);
 
     // Opens the editor for language `code` (letters/digits, at most 2).
@@ -54,13 +54,13 @@ public:
     // "Translation"/"Language" of Glykodo.ini when it is a valid code, else empty.
     static QString ConfiguredTranslationLanguage();
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     bool handleKey(const QKeyEvent *event);
     void fillLanguageList();
     void chooseLanguage(int comboIndex);
@@ -71,7 +71,11 @@ private:
     bool saveCurrent(bool force = false);
     bool moveTo(int index);
     bool moveToOpen(bool forward);
-    void setDirty() { if (!m_loading) m_dirty = true; }
+    void setDirty()
+    {
+        if (!m_loading)
+            m_dirty = true;
+    }
 
     TranslationModel m_model;
     QString m_code;

@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-
 #include <memory>
 #include <optional>
 
-namespace {
+namespace
+{
 
 // A real language file is a few dozen kilobytes; anything far beyond is not one.
 constexpr qint64 kMaxLanguageFileBytes = 4 * 1024 * 1024;

@@ -76,11 +76,11 @@ int PlaceholderCount(const QString &text);
 class LanguageNotifier : public QObject
 {
     Q_OBJECT
-public:
+  public:
     static LanguageNotifier &instance();
-signals:
+  signals:
     void LanguageChanged();
 
-private:
+  private:
     LanguageNotifier() = default;
 };

@@ -4,7 +4,8 @@
 // are derived, and back from any one of them.
 #include <QString>
 
-namespace GlucoseCalculator {
+namespace GlucoseCalculator
+{
 enum Field { WholeMgdl, WholeMmol, PlasmaMgdl, PlasmaMmol, HbA1cWhole, HbA1cPlasma, FieldCount };
 inline constexpr double kPlasmaFactor = 1.12;
 // v (whole blood, mg/dl) from the text typed into `field` (either decimal separator; empty = 0).

@@ -5,9 +5,12 @@
 QString InsulinListModel::section() const
 {
     switch (m_kind) {
-    case Bolus: return QStringLiteral("Bolus-Insuline");
-    case Tablets: return QStringLiteral("Tabletten");
-    default: return QStringLiteral("Basis-Insuline");
+    case Bolus:
+        return QStringLiteral("Bolus-Insuline");
+    case Tablets:
+        return QStringLiteral("Tabletten");
+    default:
+        return QStringLiteral("Basis-Insuline");
     }
 }
 
@@ -16,7 +19,8 @@ int InsulinListModel::durationOf(const QString &text)
     return int(qBound(0LL, WholeNumber(text), 99LL));
 }
 
-InsulinListModel::AddResult InsulinListModel::add(const QString &name, const QString &durationText, int *index)
+InsulinListModel::AddResult InsulinListModel::add(const QString &name, const QString &durationText,
+                                                  int *index)
 {
     if (index)
         *index = -1;

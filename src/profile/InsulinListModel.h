@@ -10,7 +10,7 @@
 
 class InsulinListModel
 {
-public:
+  public:
     enum Kind { Basal, Bolus, Tablets };
     enum AddResult { EmptyName, Added, DurationUpdated, Unchanged };
 
@@ -37,7 +37,7 @@ public:
     // Whole number of the duration field (empty: 0; at most two digits).
     static int durationOf(const QString &text);
 
-private:
+  private:
     Kind m_kind = Basal;
     QVector<InsulinEntry> m_entries;
     bool m_changed = false;

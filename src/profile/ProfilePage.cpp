@@ -23,7 +23,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 const QString kTitle = QStringLiteral("Glykodo");
 const QString kMgdl = QStringLiteral("mg/dl");
 const QString kMmol = QStringLiteral("mmol/l");
@@ -37,8 +38,9 @@ template <typename T> T *named(T *w, const char *name)
 // Sorted alphabetically without case; a leading blank (tablets) sorts first, as before.
 void fillSorted(QComboBox *box, QVector<InsulinEntry> entries, bool emptyEntry)
 {
-    std::sort(entries.begin(), entries.end(),
-              [](const InsulinEntry &a, const InsulinEntry &b) { return a.name.compare(b.name, Qt::CaseInsensitive) < 0; });
+    std::sort(entries.begin(), entries.end(), [](const InsulinEntry &a, const InsulinEntry &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
     const QSignalBlocker block(box);
     box->clear();
     if (emptyEntry)
@@ -50,7 +52,8 @@ void fillSorted(QComboBox *box, QVector<InsulinEntry> entries, bool emptyEntry)
 void selectText(QComboBox *box, const QString &text)
 {
     const QSignalBlocker block(box);
-    box->setCurrentIndex(text.isEmpty() ? (box->count() && box->itemText(0).isEmpty() ? 0 : -1) : box->findText(text));
+    box->setCurrentIndex(text.isEmpty() ? (box->count() && box->itemText(0).isEmpty() ? 0 : -1)
+                                        : box->findText(text));
 }
 
 // Entries of a selection list that are insulins (tablets carry a leading blank).
@@ -68,7 +71,8 @@ QVector<InsulinEntry> insulinsOf(const QComboBox *box)
 bool germanLanguage()
 {
     const QString code = Settings().language.toUpper();
-    return code == QLatin1String("DE") || (code.size() >= 2 && code[0] == QLatin1Char('D') && code[1].isDigit());
+    return code == QLatin1String("DE") ||
+           (code.size() >= 2 && code[0] == QLatin1Char('D') && code[1].isDigit());
 }
 } // namespace
 
@@ -131,9 +135,12 @@ void ProfilePage::build()
     lblBasisInsulinArt->setBuddy(cboBasis);
     lblBolusinsulinArt->setBuddy(cboBolus);
     lblWirkdauer = named(new QLabel(insBox), "lblWirkdauer");
-    cmdEditierenInsulin = named(new QPushButton(GetLanguageText(148) + QStringLiteral("…"), insBox), "cmdEditierenInsulin");
-    cmdEditierenTabletten = named(new QPushButton(GetLanguageText(133) + QStringLiteral("…"), insBox), "cmdEditierenTabletten");
-    cmdEditierenPumpe = named(new QPushButton(GetLanguageText(154) + QStringLiteral("…"), insBox), "cmdEditierenPumpe");
+    cmdEditierenInsulin =
+        named(new QPushButton(GetLanguageText(148) + QStringLiteral("…"), insBox), "cmdEditierenInsulin");
+    cmdEditierenTabletten =
+        named(new QPushButton(GetLanguageText(133) + QStringLiteral("…"), insBox), "cmdEditierenTabletten");
+    cmdEditierenPumpe =
+        named(new QPushButton(GetLanguageText(154) + QStringLiteral("…"), insBox), "cmdEditierenPumpe");
     cmdHilfeInsulin = named(new QPushButton(QStringLiteral("?"), insBox), "cmdHilfeInsulin");
     cmdHilfeInsulin->setFixedWidth(28);
     il->addWidget(lblBasisInsulinArt, 0, 0);
@@ -165,7 +172,8 @@ void ProfilePage::build()
     cboEinheit->addItems({kMgdl, kMmol});
     cmdCalculator = named(new QPushButton(QStringLiteral("="), targetBox), "cmdCalculator");
     cmdCalculator->setFixedWidth(32);
-    cmdUhrzeiten = named(new QPushButton(GetLanguageText(50) + QStringLiteral("…"), targetBox), "cmdUhrzeiten");
+    cmdUhrzeiten =
+        named(new QPushButton(GetLanguageText(50) + QStringLiteral("…"), targetBox), "cmdUhrzeiten");
     gl->addWidget(lblZielbereich);
     gl->addWidget(txtZielbereichMin);
     gl->addWidget(lblZielbereichBis);
@@ -250,9 +258,11 @@ void ProfilePage::build()
     outer->addStretch(1);
 
     // Numbers only where numbers belong; both decimal separators are accepted by the readers.
-    auto *numeric = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}([.,][0-9]{0,2})?")), this);
-    for (QLineEdit *e : {txtZielbereichMin, txtZielbereichMax, txtBE[0], txtBE[1], txtBE[2], txtKorrektur[0],
-                         txtKorrektur[1], txtKorrektur[2], txtGewicht, txtGrafikMin, txtGrafikMax, txtHbA1c, txtInsulinKG}) {
+    auto *numeric = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}([.,][0-9]{0,2})?")), this);
+    for (QLineEdit *e :
+         {txtZielbereichMin, txtZielbereichMax, txtBE[0], txtBE[1], txtBE[2], txtKorrektur[0],
+          txtKorrektur[1], txtKorrektur[2], txtGewicht, txtGrafikMin, txtGrafikMax, txtHbA1c, txtInsulinKG}) {
         e->setValidator(numeric);
         e->setMaximumWidth(70);
         e->setAlignment(Qt::AlignRight);
@@ -268,8 +278,8 @@ void ProfilePage::build()
     connect(cboBolus2, &QComboBox::activated, this, [this] {
         const int d = cboBolus2->currentData().toInt();
         lblWirkdauer->setText(cboBolus2->currentText().isEmpty() ? QString()
-                              : d > 0 ? GetLanguageText(42, QString::number(d))
-                                      : GetLanguageText(51));
+                              : d > 0                            ? GetLanguageText(42, QString::number(d))
+                                                                 : GetLanguageText(51));
     });
     connect(cboEinheit, &QComboBox::currentIndexChanged, this, &ProfilePage::unitChanged);
     connect(optTyp1, &QRadioButton::toggled, this, [this](bool on) {
@@ -281,8 +291,10 @@ void ProfilePage::build()
             typeClicked(false);
     });
     connect(cmdProfilSpeichern, &QPushButton::clicked, this, [this] { fProfilSpeichern(); });
-    connect(cmdEditierenInsulin, &QPushButton::clicked, this, [this] { openInsulinEditor(InsulinListModel::Basal); });
-    connect(cmdEditierenTabletten, &QPushButton::clicked, this, [this] { openInsulinEditor(InsulinListModel::Tablets); });
+    connect(cmdEditierenInsulin, &QPushButton::clicked, this,
+            [this] { openInsulinEditor(InsulinListModel::Basal); });
+    connect(cmdEditierenTabletten, &QPushButton::clicked, this,
+            [this] { openInsulinEditor(InsulinListModel::Tablets); });
     connect(cmdEditierenPumpe, &QPushButton::clicked, this, &ProfilePage::pumpDialogRequested);
     connect(cmdUhrzeiten, &QPushButton::clicked, this, &ProfilePage::openMeasurementTimes);
     connect(cmdCalculator, &QPushButton::clicked, this, &ProfilePage::openCalculator);
@@ -457,9 +469,11 @@ void ProfilePage::setChartLimits(double min, double max, double hba1c, double in
 
 void ProfilePage::unitChanged()
 {
-    UnitFields f{txtZielbereichMin->text(), txtZielbereichMax->text(),
+    UnitFields f{txtZielbereichMin->text(),
+                 txtZielbereichMax->text(),
                  {txtKorrektur[0]->text(), txtKorrektur[1]->text(), txtKorrektur[2]->text()},
-                 txtGrafikMin->text(), txtGrafikMax->text()};
+                 txtGrafikMin->text(),
+                 txtGrafikMax->text()};
     if (ConvertUnitFields(f, cboEinheit->currentText())) {
         txtZielbereichMin->setText(f.targetMin);
         txtZielbereichMax->setText(f.targetMax);
@@ -515,15 +529,17 @@ void ProfilePage::openCalculator()
 
 void ProfilePage::helpFactors()
 {
-    MessageBox::warning(this, GetLanguageText(102) + QStringLiteral("\n\n") + GetLanguageText(101) + QLatin1Char('\n') +
-                                  GetLanguageText(100, cboEinheit->currentText()),
+    MessageBox::warning(this,
+                        GetLanguageText(102) + QStringLiteral("\n\n") + GetLanguageText(101) +
+                            QLatin1Char('\n') + GetLanguageText(100, cboEinheit->currentText()),
                         kTitle);
 }
 
 void ProfilePage::helpInsulins()
 {
-    MessageBox::information(this, GetLanguageText(147, kTitle) + QLatin1Char('\n') + GetLanguageText(146) +
-                                      QLatin1Char('\n') + GetLanguageText(145),
+    MessageBox::information(this,
+                            GetLanguageText(147, kTitle) + QLatin1Char('\n') + GetLanguageText(146) +
+                                QLatin1Char('\n') + GetLanguageText(145),
                             kTitle);
 }
 
@@ -578,15 +594,17 @@ void ProfilePage::deletePatient()
     const QString name = cboPatient->currentText();
     if (cboPatient->currentIndex() < 0 || name.isEmpty())
         return;
-    if (MessageBox::question(this,
-                             QStringLiteral("Der Patient '") + name +
-                                 QStringLiteral("' wird mit allen Daten gelöscht und kann nicht wiederhergestellt werden."),
-                             kTitle, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+    if (MessageBox::question(
+            this,
+            QStringLiteral("Der Patient '") + name +
+                QStringLiteral("' wird mit allen Daten gelöscht und kann nicht wiederhergestellt werden."),
+            kTitle, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    if (MessageBox::question(this,
-                             QStringLiteral("Wollen Sie wirklich den vollständigen Datenbestand des Patienten löschen. "
-                                            "Dieser kann nicht wieder hergestellt werden!"),
-                             kTitle, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (MessageBox::question(
+            this,
+            QStringLiteral("Wollen Sie wirklich den vollständigen Datenbestand des Patienten löschen. "
+                           "Dieser kann nicht wieder hergestellt werden!"),
+            kTitle, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     // Nothing of the deleted patient may be written back afterwards.
     m_dirty = false;
@@ -594,18 +612,22 @@ void ProfilePage::deletePatient()
     QString error;
     switch (DeletePatient(name, &error)) {
     case PatientDeleteResult::FolderKept:
-        MessageBox::information(this, QStringLiteral("Die Patientendaten wurden alle gelöscht, jedoch das "
-                                                     "Patientenverzeichnis selbst konnte nicht entfernt werden. Bitte "
-                                                     "löschen Sie dieses Verzeichnis (") +
-                                          folder + QStringLiteral(") manuell im Datei-Explorer."),
-                                kTitle);
+        MessageBox::information(
+            this,
+            QStringLiteral("Die Patientendaten wurden alle gelöscht, jedoch das "
+                           "Patientenverzeichnis selbst konnte nicht entfernt werden. Bitte "
+                           "löschen Sie dieses Verzeichnis (") +
+                folder + QStringLiteral(") manuell im Datei-Explorer."),
+            kTitle);
         return;
     case PatientDeleteResult::Failed:
-        MessageBox::information(this, QStringLiteral("Beim Löschen der Daten ist der folgende Fehler aufgetreten: ") +
-                                          error + QStringLiteral("\n\nBitte löschen Sie ggf. im Datei-Explorer das "
-                                                                 "Patienten-Datenverzeichnis (") +
-                                          folder + QStringLiteral(") manuell."),
-                                kTitle);
+        MessageBox::information(
+            this,
+            QStringLiteral("Beim Löschen der Daten ist der folgende Fehler aufgetreten: ") + error +
+                QStringLiteral("\n\nBitte löschen Sie ggf. im Datei-Explorer das "
+                               "Patienten-Datenverzeichnis (") +
+                folder + QStringLiteral(") manuell."),
+            kTitle);
         return;
     case PatientDeleteResult::Deleted:
         break;

@@ -16,7 +16,7 @@ class QRadioButton;
 class ProfilePage : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit ProfilePage(QWidget *parent = nullptr);
 
     // Reads the current patient's profile into the page (writes the default lists of a new
@@ -40,7 +40,7 @@ public:
     // (or the first) without loading it; returns the selected name.
     QString fillPatients();
 
-signals:
+  signals:
     void profileRead();
     void profileSaved();
     // Before and after the current patient changes (stop / restart the sync timer, reload the day).
@@ -48,7 +48,7 @@ signals:
     void patientChanged(const QString &name);
     void pumpDialogRequested();
 
-private:
+  private:
     void build();
     void setTexts();
     void fillInsulinCombos();
@@ -79,7 +79,8 @@ private:
     QPushButton *cmdPatientAdd = nullptr, *cmdPatientDel = nullptr;
     QLabel *lblBasisInsulinArt = nullptr, *lblBolusinsulinArt = nullptr, *lblWirkdauer = nullptr;
     QComboBox *cboBasis = nullptr, *cboBasis2 = nullptr, *cboBolus = nullptr, *cboBolus2 = nullptr;
-    QPushButton *cmdEditierenInsulin = nullptr, *cmdEditierenTabletten = nullptr, *cmdEditierenPumpe = nullptr;
+    QPushButton *cmdEditierenInsulin = nullptr, *cmdEditierenTabletten = nullptr,
+                *cmdEditierenPumpe = nullptr;
     QPushButton *cmdHilfeInsulin = nullptr, *cmdHilfeFaktoren = nullptr;
     QLabel *lblZielbereich = nullptr, *lblZielbereichBis = nullptr;
     QLineEdit *txtZielbereichMin = nullptr, *txtZielbereichMax = nullptr;

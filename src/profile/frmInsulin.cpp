@@ -13,7 +13,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-namespace {
+namespace
+{
 const QString kTitle = QStringLiteral("Glykodo");
 }
 
@@ -155,8 +156,12 @@ bool frmInsulin::saveIfChanged()
     }
     // Keep our copy in step; the page reads the profile again.
     switch (m_model.kind()) {
-    case InsulinListModel::Basal: m_profile.basalInsulins = m_model.entries(); break;
-    case InsulinListModel::Bolus: m_profile.bolusInsulins = m_model.entries(); break;
+    case InsulinListModel::Basal:
+        m_profile.basalInsulins = m_model.entries();
+        break;
+    case InsulinListModel::Bolus:
+        m_profile.bolusInsulins = m_model.entries();
+        break;
     case InsulinListModel::Tablets:
         m_profile.tablets.clear();
         for (const auto &e : m_model.entries())

@@ -16,7 +16,7 @@ class QPushButton;
 class frmInsulin : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     // `profile`: the lists and selections as the profile page holds them.
     frmInsulin(const QString &profilePath, const ProfileData &profile, InsulinListModel::Kind first,
                QWidget *parent = nullptr);
@@ -24,13 +24,13 @@ public:
     // Updates the lists after the page read the profile again.
     void setProfile(const ProfileData &profile) { m_profile = profile; }
 
-signals:
+  signals:
     void listSaved();
 
-protected:
+  protected:
     void showEvent(QShowEvent *e) override;
 
-private:
+  private:
     void showList(InsulinListModel::Kind kind);
     bool saveIfChanged();
     void refill(int select);

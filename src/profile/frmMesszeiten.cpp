@@ -13,17 +13,19 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-frmMesszeiten::frmMesszeiten(const QString &profilePath, QWidget *parent) : QDialog(parent), m_path(profilePath)
+frmMesszeiten::frmMesszeiten(const QString &profilePath, QWidget *parent)
+    : QDialog(parent), m_path(profilePath)
 {
     setObjectName(QStringLiteral("frmMesszeiten"));
     setWindowTitle(GetLanguageText(50));
-    static const char *const names[7] = {"txtVorFruehstueck", "txtNachFruehstueck", "txtVorMittagessen",
-                                         "txtNachMittagessen", "txtVorAbendessen",  "txtNachAbendessen",
-                                         "txtNacht"};
+    static const char *const names[7] = {
+        "txtVorFruehstueck", "txtNachFruehstueck", "txtVorMittagessen", "txtNachMittagessen",
+        "txtVorAbendessen",  "txtNachAbendessen",  "txtNacht"};
     auto *grid = new QGridLayout(this);
     const ProfileData p = ReadProfile(profilePath, false);
     // Digits, ":" and an AM/PM mark are all a time can hold.
-    auto *validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:.aApP]{0,6}")), this);
+    auto *validator =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:.aApP]{0,6}")), this);
     for (int i = 0; i < 7; ++i) {
         grid->addWidget(new QLabel(GetLanguageText(513 + i), this), i, 0);
         m_from[i] = new QLineEdit(FormatTime(p.slotTimes[i]), this);

@@ -48,7 +48,9 @@ void frmNeuerPatient::tryAdd()
             accept();
             return;
         }
-        message = QStringLiteral("Beim Anlegen des Patientenverzeichnisses ist der folgende Fehler aufgetreten: ") + message;
+        message =
+            QStringLiteral("Beim Anlegen des Patientenverzeichnisses ist der folgende Fehler aufgetreten: ") +
+            message;
         break;
     case PatientNameCheck::Empty:
         message = QStringLiteral("Bitte geben Sie den Patientennamen ein oder brechen Sie den Vorgang ab.");
@@ -58,12 +60,14 @@ void frmNeuerPatient::tryAdd()
                   ForbiddenPatientCharacters();
         break;
     case PatientNameCheck::NotAFolderName:
-        message = QStringLiteral("Der Patientenname darf nicht mit einem Leerzeichen beginnen oder enden, keine "
-                                 "Steuerzeichen enthalten und nicht nur aus Punkten bestehen.");
+        message =
+            QStringLiteral("Der Patientenname darf nicht mit einem Leerzeichen beginnen oder enden, keine "
+                           "Steuerzeichen enthalten und nicht nur aus Punkten bestehen.");
         break;
     case PatientNameCheck::Exists:
-        message = QStringLiteral("Es existiert bereits ein Patient unter dem eingegebenen Namen. Bitte vergeben Sie "
-                                 "einen eindeutigen Namen für den neuen Patienten.");
+        message = QStringLiteral(
+            "Es existiert bereits ein Patient unter dem eingegebenen Namen. Bitte vergeben Sie "
+            "einen eindeutigen Namen für den neuen Patienten.");
         break;
     }
     MessageBox::information(this, message);

@@ -9,13 +9,13 @@ class QLineEdit;
 class frmNeuerPatient : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit frmNeuerPatient(QWidget *parent = nullptr);
     QString patientName() const;
     QLineEdit *nameField() const { return m_name; }
     // Checks and creates; accepts the dialog on success.
     void tryAdd();
 
-private:
+  private:
     QLineEdit *m_name = nullptr;
 };

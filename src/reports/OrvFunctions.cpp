@@ -4,12 +4,13 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <cmath>
 #include <vector>
 
-namespace OrvFunctions {
-namespace {
+namespace OrvFunctions
+{
+namespace
+{
 
 QStringList splitArguments(const QString &function, QString &name)
 {
@@ -432,9 +433,9 @@ bool ParseDate(const QString &text, const QLocale &locale, QDateTime &value)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    static const char *const dateTimeFormats[] = {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "yyyy-MM-dd HH:mm:ss",
-                                                  "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy.MM.dd HH:mm:ss",
-                                                  "d.M.yy H:mm"};
+    static const char *const dateTimeFormats[] = {
+        "d.M.yyyy H:mm:ss", "d.M.yyyy H:mm",       "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+        "yyyy-MM-dd HH:mm", "yyyy.MM.dd HH:mm:ss", "d.M.yy H:mm"};
     static const char *const dateFormats[] = {"d.M.yyyy", "yyyy-MM-dd", "d.M.yy"};
     static const char *const timeFormats[] = {"H:mm:ss", "H:mm"};
     auto fixCentury = [](QDate d, bool shortYear) {
@@ -510,8 +511,8 @@ QString FormatDate(const QDateTime &value, const QString &pattern, const QLocale
             i += 2;
             continue;
         }
-        if (lc != QLatin1Char('d') && lc != QLatin1Char('m') && lc != QLatin1Char('y') && lc != QLatin1Char('h')
-            && lc != QLatin1Char('n') && lc != QLatin1Char('s')) {
+        if (lc != QLatin1Char('d') && lc != QLatin1Char('m') && lc != QLatin1Char('y') &&
+            lc != QLatin1Char('h') && lc != QLatin1Char('n') && lc != QLatin1Char('s')) {
             out.append(c);
             ++i;
             continue;
@@ -590,7 +591,8 @@ QString GeneralDate(const QDateTime &value, const QLocale &locale)
         dateFormat.replace(QRegularExpression(QStringLiteral("(?<!y)yy(?!y)")), QStringLiteral("yyyy"));
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    return locale.toString(value.date(), dateFormat) + QLatin1Char(' ') + locale.toString(value.time(), timeFormat.trimmed());
+    return locale.toString(value.date(), dateFormat) + QLatin1Char(' ') +
+           locale.toString(value.time(), timeFormat.trimmed());
 }
 
 } // namespace OrvFunctions

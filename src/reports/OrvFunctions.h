@@ -5,7 +5,8 @@
 #include <QLocale>
 #include <QString>
 
-namespace OrvFunctions {
+namespace OrvFunctions
+{
 
 // Longest value a fill or replace may produce. A wider result counts as a failed value, so a
 // template cannot make the engine allocate without bound.

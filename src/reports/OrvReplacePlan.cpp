@@ -2,7 +2,8 @@
 
 #include <QHash>
 
-namespace {
+namespace
+{
 
 // One replace-all pass per entry, in order: the reference behaviour, used whenever the single
 // pass could differ from it.

@@ -4,12 +4,11 @@
 // pass per entry; but in the usual case it is done in a single pass over the text.
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 class OrvReplacePlan
 {
-public:
+  public:
     // Finds the occurrences of `raws` in `text`. Only needs redoing when the text changes.
     void build(QStringView text, const QStringList &raws, QChar open, QChar close);
     // Applies the values (same order as the raws given to build) to `text`, which must be the
@@ -17,7 +16,7 @@ public:
     // longer than `maxLength`.
     bool apply(QString &text, const QStringList &raws, const QStringList &values, qsizetype maxLength) const;
 
-private:
+  private:
     struct Occurrence {
         qsizetype pos;
         qsizetype len;

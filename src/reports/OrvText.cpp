@@ -1,7 +1,9 @@
 #include "reports/OrvText.h"
 
-namespace OrvText {
-namespace {
+namespace OrvText
+{
+namespace
+{
 
 struct Pair {
     const char16_t *from;

@@ -4,7 +4,8 @@
 // and the clean-up of RTF table rows. QtCore only.
 #include <QString>
 
-namespace OrvText {
+namespace OrvText
+{
 
 // Target types; the numbers are the published values of cOrvParser::enmParserType.
 enum Type : int { Standard = 0, RTF = 1, HTML = 2, UTF8 = 3, Excel = 4 };

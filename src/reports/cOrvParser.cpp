@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
-
 #include <cstring>
 
 void cIOrvParserEvents::NeedListData(qint16 &, QStringList &, QStringList &, bool &, bool &) {}
@@ -19,7 +18,8 @@ void cIOrvParserEvents::EvalIF(QString &, bool &, bool &) {}
 void cIOrvParserEvents::NeedUnbindedListData(qint16 &, QString &, QString &, bool &) {}
 void cIOrvParserEvents::ExecutingExcelMacro(QString &, bool &) {}
 
-namespace {
+namespace
+{
 
 cIOrvWorkbookProcess *g_workbook = nullptr;
 
@@ -183,28 +183,32 @@ bool cOrvParser::ParseString(const QString &StringToParse, QString &result)
             m_lastError = QStringLiteral("Kein zu parsender String und auch keine Quelldatei übergeben!");
             return false;
         }
-        const QString prefix = QStringLiteral("Beim Öffnen der Parser-Vorlage ist der folgende Fehler aufgetreten: ");
+        const QString prefix =
+            QStringLiteral("Beim Öffnen der Parser-Vorlage ist der folgende Fehler aufgetreten: ");
         QFile file(m_quelldatei);
         if (!file.open(QIODevice::ReadOnly)) {
             m_lastError = prefix + file.errorString();
             return false;
         }
         if (file.size() > kMaxTemplateFileSize) {
-            m_lastError = prefix + QStringLiteral("Die Datei ist größer als %1 Bytes.").arg(kMaxTemplateFileSize);
+            m_lastError =
+                prefix + QStringLiteral("Die Datei ist größer als %1 Bytes.").arg(kMaxTemplateFileSize);
             return false;
         }
         const QByteArray bytes = file.read(kMaxTemplateFileSize + 1);
         if (file.error() != QFileDevice::NoError || bytes.size() > kMaxTemplateFileSize) {
-            m_lastError = prefix + (file.error() != QFileDevice::NoError
-                                        ? file.errorString()
-                                        : QStringLiteral("Die Datei ist größer als %1 Bytes.").arg(kMaxTemplateFileSize));
+            m_lastError =
+                prefix +
+                (file.error() != QFileDevice::NoError
+                     ? file.errorString()
+                     : QStringLiteral("Die Datei ist größer als %1 Bytes.").arg(kMaxTemplateFileSize));
             return false;
         }
         text = CodePage::decode(bytes, 1252);
     } else {
         if (StringToParse.size() > kMaxTemplateLength) {
-            m_lastError = QStringLiteral("Der zu parsende String ist länger als ") + QString::number(kMaxTemplateLength)
-                          + QStringLiteral(" Zeichen.");
+            m_lastError = QStringLiteral("Der zu parsende String ist länger als ") +
+                          QString::number(kMaxTemplateLength) + QStringLiteral(" Zeichen.");
             return false;
         }
         text = StringToParse;
@@ -230,8 +234,8 @@ bool cOrvParser::ParseString(const QString &StringToParse, QString &result)
             ok = out.commit() && ok;
         }
         if (!ok) {
-            m_lastError = QStringLiteral("Beim Schreiben der Zieldatei '") + m_zieldatei
-                          + QStringLiteral("' ist der folgende Fehler aufgetreten: ") + out.errorString();
+            m_lastError = QStringLiteral("Beim Schreiben der Zieldatei '") + m_zieldatei +
+                          QStringLiteral("' ist der folgende Fehler aufgetreten: ") + out.errorString();
             return false;
         }
     }
@@ -247,8 +251,9 @@ bool cOrvParser::ShowResult(quintptr plhWnd)
     Q_UNUSED(plhWnd);
     m_lastError.clear();
     if (m_zieldatei.isEmpty()) {
-        m_lastError = QStringLiteral("Ungültige Verwendung des Parser-Objets: Die ShowResult()-Methode kann nur mit "
-                                     "gesetzter Ergebnisdatei verwendet werden!");
+        m_lastError =
+            QStringLiteral("Ungültige Verwendung des Parser-Objets: Die ShowResult()-Methode kann nur mit "
+                           "gesetzter Ergebnisdatei verwendet werden!");
         return false;
     }
     const QFileInfo info(m_zieldatei);
@@ -258,9 +263,9 @@ bool cOrvParser::ShowResult(quintptr plhWnd)
     else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
         code = 31; // no program associated
     if (code != 0)
-        m_lastError = QStringLiteral("Beim Öffnen des Dokuments '") + m_zieldatei
-                      + QStringLiteral("' ist ein Fehler aufgetreten (") + QString::number(code)
-                      + QStringLiteral("). Bitte öffnen Sie das Dokument manuell.");
+        m_lastError = QStringLiteral("Beim Öffnen des Dokuments '") + m_zieldatei +
+                      QStringLiteral("' ist ein Fehler aufgetreten (") + QString::number(code) +
+                      QStringLiteral("). Bitte öffnen Sie das Dokument manuell.");
     return false;
 }
 
@@ -426,7 +431,8 @@ cOrvParser::Step cOrvParser::emitRecord(const QString &record, QString &result, 
         const qsizetype c = record.indexOf(m_close, numberAt);
         if (c < 0)
             break;
-        const QString endTag = m_open + QStringLiteral("LIST_END_") + record.mid(numberAt, c - numberAt) + m_close;
+        const QString endTag =
+            m_open + QStringLiteral("LIST_END_") + record.mid(numberAt, c - numberAt) + m_close;
         const qsizetype e = record.indexOf(endTag, c + 1, Qt::CaseInsensitive);
         if (e < 0)
             break;
@@ -486,8 +492,8 @@ void cOrvParser::fillRecordFromRecordset(qint16 listNr, QStringList &values, boo
     endOfList = false;
 }
 
-cOrvParser::Step cOrvParser::prepareText(QString &text, int *evaluated, QStringList &raws, qsizetype &constantCount,
-                                         OrvReplacePlan &plan)
+cOrvParser::Step cOrvParser::prepareText(QString &text, int *evaluated, QStringList &raws,
+                                         qsizetype &constantCount, OrvReplacePlan &plan)
 {
     const Step s = resolveConditions(text, evaluated);
     if (s != Step::Ok)
@@ -539,7 +545,8 @@ void cOrvParser::collectFields(const QString &text, QStringList &constRaws)
         if (s.startsWith(constStart)) {
             // "[$CONST_value=name]"; a definition without "=" defines nothing. A name that is
             // already defined keeps its first value.
-            const QString def = s.mid(constStart.size(), std::max<qsizetype>(0, s.size() - constStart.size() - 1));
+            const QString def =
+                s.mid(constStart.size(), std::max<qsizetype>(0, s.size() - constStart.size() - 1));
             const qsizetype eq = def.indexOf(QLatin1Char('='));
             if (eq >= 0) {
                 const QString key = def.mid(eq + 1).toLower();
@@ -601,7 +608,8 @@ cOrvParser::Step cOrvParser::resolveConditions(QString &text, int *evaluated)
                 qsizetype regionEnd = live.size();
                 const qsizetype c = live.indexOf(m_close, numberAt);
                 if (c >= 0) {
-                    const QString endTag = m_open + QStringLiteral("LIST_END_") + live.mid(numberAt, c - numberAt) + m_close;
+                    const QString endTag =
+                        m_open + QStringLiteral("LIST_END_") + live.mid(numberAt, c - numberAt) + m_close;
                     const qsizetype e = live.indexOf(endTag, c + 1, Qt::CaseInsensitive);
                     if (e >= 0)
                         regionEnd = e + endTag.size();

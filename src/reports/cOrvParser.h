@@ -17,7 +17,7 @@ class OrvReplacePlan;
 // The host's side of a parse. Every argument is passed by reference as the host may change it.
 class cIOrvParserEvents
 {
-public:
+  public:
     virtual ~cIOrvParserEvents() = default;
     // Once per record of a list block. `Value` has the bounds of `Fieldname` and is empty on
     // entry; EndOfList is true on entry, so a host that does not clear it ends the list after
@@ -38,7 +38,7 @@ public:
 // A small table a host can bind instead of answering NeedListData (see BindRecordset).
 class cIOrvRecordset
 {
-public:
+  public:
     virtual ~cIOrvRecordset() = default;
     virtual bool AtEnd() const = 0;
     virtual bool HasColumn(const QString &column) const = 0;
@@ -51,7 +51,7 @@ public:
 // serves every ParseString call made with ParserType Excel.
 class cIOrvWorkbookProcess
 {
-public:
+  public:
     virtual ~cIOrvWorkbookProcess() = default;
     // Fills Quelldatei into Zieldatei; reports failures through parser.SetLastError.
     virtual bool Run(cOrvParser &parser) = 0;
@@ -59,7 +59,7 @@ public:
 
 class cOrvParser
 {
-public:
+  public:
     enum enmParserType : qint32 { Standard = 0, RTF = 1, HTML = 2, UTF8 = 3, Excel = 4 };
 
     // Template strings longer than this are refused.
@@ -140,7 +140,7 @@ public:
     // Lowers the bound of the filled result (kMaxResultLength by default).
     void SetMaxResultLength(qsizetype n) { m_resultLimit = n; }
 
-private:
+  private:
     enum class Step { Ok, Cancel, Overflow };
 
     Step parseChunks(const QString &text, QString &result);
@@ -150,7 +150,8 @@ private:
     bool append(QString &result, QStringView part) const;
     Step resolveConditions(QString &text, int *evaluated);
     // Conditions, field collection and the replacement plan of one chunk or record text.
-    Step prepareText(QString &text, int *evaluated, QStringList &raws, qsizetype &constantCount, OrvReplacePlan &plan);
+    Step prepareText(QString &text, int *evaluated, QStringList &raws, qsizetype &constantCount,
+                     OrvReplacePlan &plan);
     void collectFields(const QString &text, QStringList &constRaws);
     void fillRecordFromRecordset(qint16 listNr, QStringList &values, bool &endOfList, bool &cancel);
     QString strip(const QString &text) const;

@@ -1,6 +1,7 @@
 #include "store/Clock.h"
 
-namespace {
+namespace
+{
 QDateTime g_fixed;
 }
 

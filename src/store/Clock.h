@@ -3,7 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 
-namespace Clock {
+namespace Clock
+{
 QDateTime now();
 QDate today();
 // Tests: fix the clock at this moment (an invalid value returns to the real clock).

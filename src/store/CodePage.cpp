@@ -1,12 +1,12 @@
 #include "store/CodePage.h"
 
-#include <unicode/ucnv.h>
-
 #include <array>
 #include <mutex>
+#include <unicode/ucnv.h>
 #include <unordered_map>
 
-namespace {
+namespace
+{
 // cp1252 0x80-0x9F; 0 marks the five undefined bytes, which map to the C1 control of that value.
 constexpr std::array<char16_t, 32> kCp1252High = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -56,7 +56,8 @@ QByteArray encode1252(const QString &text)
 
 QString icuName(int codePage)
 {
-    return QStringLiteral("windows-%1").arg(codePage == 874 ? QStringLiteral("874-2000") : QString::number(codePage));
+    return QStringLiteral("windows-%1")
+        .arg(codePage == 874 ? QStringLiteral("874-2000") : QString::number(codePage));
 }
 
 UConverter *converter(int codePage)
@@ -126,13 +127,21 @@ QByteArray CodePage::encode(const QString &text, int codePage)
 int CodePage::fromCharSet(int charSet)
 {
     switch (charSet) {
-    case 204: return 1251; // Cyrillic
-    case 161: return 1253; // Greek
-    case 162: return 1254; // Turkish
-    case 177: return 1255; // Hebrew
-    case 238: return 1250; // Central European
-    case 186: return 1257; // Baltic
-    case 222: return 874;  // Thai
-    default: return 1252;
+    case 204:
+        return 1251; // Cyrillic
+    case 161:
+        return 1253; // Greek
+    case 162:
+        return 1254; // Turkish
+    case 177:
+        return 1255; // Hebrew
+    case 238:
+        return 1250; // Central European
+    case 186:
+        return 1257; // Baltic
+    case 222:
+        return 874; // Thai
+    default:
+        return 1252;
     }
 }

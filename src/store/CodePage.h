@@ -2,10 +2,10 @@
 // Single-byte Windows code pages of the data and language files.
 #include <QByteArray>
 #include <QString>
-
 #include <cstring>
 
-namespace CodePage {
+namespace CodePage
+{
 // Windows code page numbers: 1252 Western (the default), 1250, 1251, 1253, 1254, 1255, 1257, 874.
 QString decode(const QByteArray &bytes, int codePage = 1252);
 // Characters the code page lacks become '?'.

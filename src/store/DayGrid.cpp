@@ -9,16 +9,18 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <cmath>
 
-namespace {
+namespace
+{
 bool g_testMode = false;
 
 QString hhmm(long minutes)
 {
     minutes = qBound(0L, minutes, 23L * 60 + 59);
-    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 const char *const kRowSuffix[7] = {"-Zeiten", "", "-Aceton", "-Be", "-Bolus", "-Basis", "-Blutdruck"};
@@ -45,8 +47,14 @@ void DayGrid::setCell(int row, int column, const QString &value)
     m_columns[column][row] = value;
 }
 
-void SetDayGridTestMode(bool on) { g_testMode = on; }
-bool DayGridTestMode() { return g_testMode; }
+void SetDayGridTestMode(bool on)
+{
+    g_testMode = on;
+}
+bool DayGridTestMode()
+{
+    return g_testMode;
+}
 
 QString FillTimes(const QString &times, QString &previous)
 {

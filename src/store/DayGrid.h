@@ -13,7 +13,7 @@
 
 class DayGrid
 {
-public:
+  public:
     explicit DayGrid(int columns = kColumns) { resize(columns); }
     int columnCount() const { return int(m_columns.size()); }
     // Grows or shrinks to whole columns; new cells are empty.
@@ -23,7 +23,7 @@ public:
     void setCell(int row, int column, const QString &value);
     bool operator==(const DayGrid &o) const { return m_columns == o.m_columns; }
 
-private:
+  private:
     QVector<std::array<QString, 8>> m_columns; // per column: rows 0..7
 };
 

@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
-
 #include <array>
 
 // Eight cells of one row, in column order.
@@ -24,14 +23,14 @@ enum DayRowIndex {
     RowPressure = 6,
     RowRemark = 7, // grid only: the remark sits in the sheet's first column
 };
-inline constexpr int kDataRows = 7;   // times .. blood pressure
-inline constexpr int kColumns = 8;    // columns per sheet
+inline constexpr int kDataRows = 7; // times .. blood pressure
+inline constexpr int kColumns = 8;  // columns per sheet
 // Upper bound for the further sheets of one day; a damaged "-NS" never makes us allocate more.
 inline constexpr int kMaxExtraSheets = 99;
 
 class DaySheetState
 {
-public:
+  public:
     QDate date;          // the day on screen
     int sheet = 0;       // 0 = first sheet
     int extraSheets = 0; // the day's "-NS"
@@ -62,7 +61,7 @@ public:
     // Base key of the shown sheet: "7" or "7-1".
     QString baseKey() const;
 
-private:
+  private:
     bool m_changed = false;
     QDateTime m_changeTime;
 };

@@ -6,7 +6,8 @@
 #include "store/cIniFile.h"
 #include "store/mGlobSub.h"
 
-namespace {
+namespace
+{
 const QString kSection = QStringLiteral("Deleted Items");
 
 QString folderWithSlash(QString dir)

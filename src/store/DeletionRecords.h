@@ -20,7 +20,7 @@ QString DeletionKey(const QDate &date, int sheet, int row, int column);
 // The deletion file of one data folder, read once and written once by save().
 class DeletionFile
 {
-public:
+  public:
     explicit DeletionFile(const QString &dataDirectory);
     QString path() const { return m_path; }
     bool has(const QString &key) const;
@@ -31,9 +31,9 @@ public:
     // Writes pending changes in one atomic rewrite; true when nothing was pending or all landed.
     bool save();
 
-private:
+  private:
     QString m_path;
-    QHash<QString, QString> m_values; // lower-case key -> value
+    QHash<QString, QString> m_values;           // lower-case key -> value
     QVector<QPair<QString, QString>> m_pending; // in write order
 };
 

@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const QString kHash = QStringLiteral("#");
 
@@ -46,7 +46,10 @@ QString shownGlucose(const QString &cell, const QString &fromUnit, bool convert)
     return NumberText(QString::number(converted, 'g', 7).toDouble()) + hypoMark(c);
 }
 
-QString timesKey(const QString &base) { return base + QStringLiteral("-Zeiten"); }
+QString timesKey(const QString &base)
+{
+    return base + QStringLiteral("-Zeiten");
+}
 
 // Filled header times of sheet `sheet` (FillTimes chained from the first sheet), and the
 // last time, which seeds the next sheet.
@@ -147,8 +150,10 @@ QString RowValue(const DayRow &cells)
 
 DayRow DefaultTimes()
 {
-    static const char *const k24[8] = {"03:00", "07:00", "10:00", "13:00", "16:00", "18:00", "20:00", "22:00"};
-    static const char *const kAmPm[8] = {"3:00a", "7:00a", "10:00a", "1:00p", "4:00p", "6:00p", "8:00p", "10:00p"};
+    static const char *const k24[8] = {"03:00", "07:00", "10:00", "13:00",
+                                       "16:00", "18:00", "20:00", "22:00"};
+    static const char *const kAmPm[8] = {"3:00a", "7:00a", "10:00a", "1:00p",
+                                         "4:00p", "6:00p", "8:00p",  "10:00p"};
     const QString setting = Settings().defaultTimes;
     const bool useAmPm = setting.trimmed().isEmpty() && ValueSettings().amPm;
     DayRow row;
@@ -264,7 +269,8 @@ void LoadDay(DaySheetState &state, const LoadDayOptions &options)
     if (RowIsEmpty(state.defaultTimes))
         state.defaultTimes = DefaultTimes();
     state.sheet = qBound(0, state.sheet, kMaxExtraSheets);
-    state.extraSheets = qMax(ExtraSheetsOf(r.value(loc.dayKey + QStringLiteral("-NS")), r.keys(), day), state.sheet);
+    state.extraSheets =
+        qMax(ExtraSheetsOf(r.value(loc.dayKey + QStringLiteral("-NS")), r.keys(), day), state.sheet);
     const QString base = SheetBaseKey(day, state.sheet);
 
     // Glucose, converted into the profile's unit when the option is on.

@@ -52,7 +52,7 @@ int ExtraSheetsOf(const QString &storedValue, const QStringList &sectionKeys, in
 // store's 10000-character section window, so no day of a long month is lost.
 class MonthFileReader
 {
-public:
+  public:
     MonthFileReader() = default;
     MonthFileReader(const QString &path, const QString &section) { open(path, section); }
     // False when the file does not exist (reads then give empty values).
@@ -61,7 +61,7 @@ public:
     const QStringList &keys() const { return m_keys; }
     bool isHandheld() const { return m_handheld; }
 
-private:
+  private:
     QHash<QString, QString> m_values; // lower-case key -> value
     QStringList m_keys;               // in file order
     bool m_handheld = false;
@@ -100,7 +100,7 @@ struct SaveDayOptions {
     QDateTime changeTime;       // invalid: now
     bool skipTimeStamp = false; // do not write "-LastUpd"
     bool pumpMode = false;
-    QString profileWeight;      // written as "<day>-Gew" on the first of a month when > 0
+    QString profileWeight; // written as "<day>-Gew" on the first of a month when > 0
 };
 
 // Writes the state's current sheet into the month file in one atomic rewrite, after the

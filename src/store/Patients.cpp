@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 QString rootPath()
 {
     return QDir::cleanPath(Paths::GetDataRoot());

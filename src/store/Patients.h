@@ -25,9 +25,9 @@ bool IsSafePatientName(const QString &name);
 bool CreatePatient(const QString &name, QString *error = nullptr);
 
 enum class PatientDeleteResult {
-    Deleted,      // files and folder removed
-    FolderKept,   // files removed, the folder could not be removed (e.g. subfolders)
-    Failed,       // a file could not be removed or the name was refused; see error
+    Deleted,    // files and folder removed
+    FolderKept, // files removed, the folder could not be removed (e.g. subfolders)
+    Failed,     // a file could not be removed or the name was refused; see error
 };
 // Removes every file directly in the patient's folder, then the folder itself. Symbolic links
 // are removed as links; nothing outside the folder is touched.

@@ -6,14 +6,15 @@
 #include "store/mGlobSub.h"
 
 #include <QFileInfo>
-
 #include <cmath>
 
 const std::array<const char *, 7> kSlotKeys = {"VorFruestueck", "NachFruestueck", "VorMittag", "NachMittag",
                                                "VorAbend",      "NachAbend",      "Nacht-Von"};
-const std::array<const char *, 7> kSlotDefaults = {"06:00", "09:00", "11:00", "14:00", "17:00", "20:00", "23:00"};
+const std::array<const char *, 7> kSlotDefaults = {"06:00", "09:00", "11:00", "14:00",
+                                                   "17:00", "20:00", "23:00"};
 
-namespace {
+namespace
+{
 const QString kMgdl = QStringLiteral("mg/dl");
 const QString kMmol = QStringLiteral("mmol/l");
 
@@ -36,11 +37,17 @@ int countOf(cIniFile &store, const QString &section)
     return int(qBound(0LL, n, 999LL));
 }
 
-QString nameKey(int i) { return QString::number(i) + QStringLiteral("-Name"); }
-QString durationKey(int i) { return QString::number(i) + QStringLiteral("-Wirkdauer"); }
+QString nameKey(int i)
+{
+    return QString::number(i) + QStringLiteral("-Name");
+}
+QString durationKey(int i)
+{
+    return QString::number(i) + QStringLiteral("-Wirkdauer");
+}
 
-QVector<SectionKeyWrite> listWrites(const QString &section, const QVector<InsulinEntry> &entries, bool durations,
-                                    bool countFirst)
+QVector<SectionKeyWrite> listWrites(const QString &section, const QVector<InsulinEntry> &entries,
+                                    bool durations, bool countFirst)
 {
     QVector<SectionKeyWrite> w;
     if (countFirst)
@@ -105,10 +112,10 @@ QString ProfilePathOf(const QString &dataDirectory)
 
 QVector<InsulinEntry> DefaultBasalInsulins()
 {
-    static const char *const names[] = {"Aventis Lantus",      "Aventis Huminsulin Basal", "Aventis Insuman Basal",
-                                        "Aventis Insuman comb", "Novo Protaphan HM",        "Novo Semilente",
-                                        "Novo Monotard HM",    "Novo Ultratard HM",        "Novo Actraphane HM",
-                                        "Berlinsulin H Basal", "Lilly Humaject Basal"};
+    static const char *const names[] = {
+        "Aventis Lantus",     "Aventis Huminsulin Basal", "Aventis Insuman Basal", "Aventis Insuman comb",
+        "Novo Protaphan HM",  "Novo Semilente",           "Novo Monotard HM",      "Novo Ultratard HM",
+        "Novo Actraphane HM", "Berlinsulin H Basal",      "Lilly Humaject Basal"};
     QVector<InsulinEntry> v;
     for (const char *n : names)
         v.append({QString::fromUtf8(n), 0});
@@ -117,9 +124,12 @@ QVector<InsulinEntry> DefaultBasalInsulins()
 
 QVector<InsulinEntry> DefaultBolusInsulins()
 {
-    return {{QStringLiteral("Lilly Humalog"), 2},          {QStringLiteral("Novo Novorapid"), 2},
-            {QStringLiteral("Aventis Huminsulin Normal"), 5}, {QStringLiteral("Berlinsulin H Normal"), 5},
-            {QStringLiteral("Novo Actrapid HM"), 5},       {QStringLiteral("Lilly Humaject Normal"), 5},
+    return {{QStringLiteral("Lilly Humalog"), 2},
+            {QStringLiteral("Novo Novorapid"), 2},
+            {QStringLiteral("Aventis Huminsulin Normal"), 5},
+            {QStringLiteral("Berlinsulin H Normal"), 5},
+            {QStringLiteral("Novo Actrapid HM"), 5},
+            {QStringLiteral("Lilly Humaject Normal"), 5},
             {QStringLiteral("Aventis Insuman Rapid"), 5}};
 }
 
@@ -194,7 +204,8 @@ ProfileData ReadProfile(const QString &path, bool writeDefaults)
 {
     ProfileData p;
     cIniFile store(path);
-    p.type1 = ParseBool(store.Load(QStringLiteral("Diabetes-Typ"), QStringLiteral("Typ1"), QStringLiteral("True")));
+    p.type1 =
+        ParseBool(store.Load(QStringLiteral("Diabetes-Typ"), QStringLiteral("Typ1"), QStringLiteral("True")));
     p.name = store.Load(QStringLiteral("Allgemein"), QStringLiteral("Name"));
 
     QVector<SectionKeyWrite> defaults;
@@ -239,9 +250,10 @@ ProfileData ReadProfile(const QString &path, bool writeDefaults)
 
     static const char *const parts[3] = {"Morgens", "Mittags", "Abends"};
     for (int i = 0; i < 3; ++i) {
-        p.correction[i] =
-            floatText(ParseNumber(store.Load(zb, QStringLiteral("KorrekturRegel-") + QLatin1String(parts[i]))));
-        p.beFactor[i] = floatText(ParseNumber(store.Load(QStringLiteral("BE-Faktoren"), QLatin1String(parts[i]))));
+        p.correction[i] = floatText(
+            ParseNumber(store.Load(zb, QStringLiteral("KorrekturRegel-") + QLatin1String(parts[i]))));
+        p.beFactor[i] =
+            floatText(ParseNumber(store.Load(QStringLiteral("BE-Faktoren"), QLatin1String(parts[i]))));
     }
     p.weight = floatText(ParseNumber(store.Load(QStringLiteral("Weight"), QStringLiteral("Current"))));
 
@@ -249,14 +261,16 @@ ProfileData ReadProfile(const QString &path, bool writeDefaults)
     p.chartMin = cleanFloat(ParseNumber(store.Load(gw, QStringLiteral("GrafikMin"))));
     p.chartMax = cleanFloat(ParseNumber(store.Load(gw, QStringLiteral("GrafikMax"))));
     p.hba1cLimit = cleanFloat(ParseNumber(store.Load(gw, QStringLiteral("HbA1C"), QStringLiteral("7"))));
-    p.insulinPerKg = cleanFloat(ParseNumber(store.Load(gw, QStringLiteral("Insulin/KG"), QStringLiteral("1"))));
+    p.insulinPerKg =
+        cleanFloat(ParseNumber(store.Load(gw, QStringLiteral("Insulin/KG"), QStringLiteral("1"))));
     if (p.chartMin == 0)
         p.chartMin = cleanFloat(ConvertGlucose(50, p.unit, kMgdl, true));
     if (p.chartMax == 0)
         p.chartMax = cleanFloat(ConvertGlucose(200, p.unit, kMgdl, true));
 
     for (int i = 0; i < 7; ++i)
-        p.slotTimes[i] = store.Load(QStringLiteral("Zeiten"), QLatin1String(kSlotKeys[i]), QLatin1String(kSlotDefaults[i]));
+        p.slotTimes[i] = store.Load(QStringLiteral("Zeiten"), QLatin1String(kSlotKeys[i]),
+                                    QLatin1String(kSlotDefaults[i]));
     p.handheldFolder = store.Load(QStringLiteral("CE-Sync"), QStringLiteral("Datenverzeichnis"));
     p.lastUpd = store.Load(QStringLiteral("Ce-Sync"), QStringLiteral("LastUpd"));
     return p;
@@ -297,7 +311,8 @@ bool WriteProfile(const QString &path, const ProfileData &d)
     w.append({gw, QStringLiteral("GrafikMax"), NumberText(d.chartMax)});
     w.append({gw, QStringLiteral("HbA1c"), NumberText(d.hba1cLimit)});
     w.append({gw, QStringLiteral("Insulin/KG"), NumberText(d.insulinPerKg)});
-    w.append({QStringLiteral("Diabetes-Typ"), QStringLiteral("Typ1"), d.type1 ? QStringLiteral("True") : QStringLiteral("False")});
+    w.append({QStringLiteral("Diabetes-Typ"), QStringLiteral("Typ1"),
+              d.type1 ? QStringLiteral("True") : QStringLiteral("False")});
     w.append({QStringLiteral("Allgemein"), QStringLiteral("Name"), d.name});
     w.append({QStringLiteral("Ce-Sync"), QStringLiteral("LastUpd"), FormatTimeStamp(Clock::now(), true)});
 

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
 #include <array>
 
 struct InsulinEntry {
@@ -17,8 +16,15 @@ struct InsulinEntry {
 };
 
 // Indices of the seven measurement slots (section "Zeiten").
-enum MeasurementSlot { SlotBeforeBreakfast, SlotAfterBreakfast, SlotBeforeLunch, SlotAfterLunch,
-                       SlotBeforeDinner, SlotAfterDinner, SlotNight };
+enum MeasurementSlot {
+    SlotBeforeBreakfast,
+    SlotAfterBreakfast,
+    SlotBeforeLunch,
+    SlotAfterLunch,
+    SlotBeforeDinner,
+    SlotAfterDinner,
+    SlotNight
+};
 // Profile keys of the slots, in slot order, and their default start times.
 extern const std::array<const char *, 7> kSlotKeys;
 extern const std::array<const char *, 7> kSlotDefaults;
@@ -32,14 +38,14 @@ struct ProfileData {
     // Selected insulins as they appear in the lists (a tablet carries its leading blank).
     QString basal, basal2, bolus, bolus2;
     QString unit = QStringLiteral("mg/dl");
-    QString targetMin, targetMax;        // as shown
-    std::array<QString, 3> correction;   // morning, midday, evening, as shown
-    std::array<QString, 3> beFactor;     // morning, midday, evening, as shown
-    QString weight;                      // as shown
+    QString targetMin, targetMax;      // as shown
+    std::array<QString, 3> correction; // morning, midday, evening, as shown
+    std::array<QString, 3> beFactor;   // morning, midday, evening, as shown
+    QString weight;                    // as shown
     double chartMin = 50, chartMax = 200, hba1cLimit = 7, insulinPerKg = 1;
-    std::array<QString, 7> slotTimes;    // "hh:mm" as stored
-    QString handheldFolder;              // "CE-Sync" / "Datenverzeichnis"
-    QString lastUpd;                     // "Ce-Sync" / "LastUpd"
+    std::array<QString, 7> slotTimes; // "hh:mm" as stored
+    QString handheldFolder;           // "CE-Sync" / "Datenverzeichnis"
+    QString lastUpd;                  // "Ce-Sync" / "LastUpd"
 };
 
 // "<dataDirectory>/GlykodoProfile.dat".
@@ -58,7 +64,8 @@ QVector<InsulinEntry> DefaultBolusInsulins();
 QStringList DefaultTablets();
 
 // Writes the profile. A weight above 0 that differs from the stored one also goes into today's
-// month file of the profile's folder (weight history). Sets ValueSettings().profileUnit. False when the file could not be written.
+// month file of the profile's folder (weight history). Sets ValueSettings().profileUnit. False when the file
+// could not be written.
 bool WriteProfile(const QString &path, const ProfileData &data);
 
 // Saves one insulin or tablet list (section "Basis-Insuline", "Bolus-Insuline" or

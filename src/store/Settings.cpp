@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <memory>
 
-namespace {
+namespace
+{
 QString g_programFolder;
 QString g_dataRoot;
 QString g_dataDirectory;
@@ -139,7 +139,8 @@ QString Paths::ResolveCaseInsensitive(const QString &folder, const QString &name
     const QString direct = withSlash(folder) + name;
     if (QFileInfo::exists(direct))
         return direct;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return withSlash(folder) + e;
@@ -192,7 +193,8 @@ void WriteSetting(const QString &, const QString &section, const QString &key, c
     SettingsStore().Save(section, key, value);
 }
 
-QString ReadIniValue(const QString &file, const QString &section, const QString &key, const QString &defaultValue)
+QString ReadIniValue(const QString &file, const QString &section, const QString &key,
+                     const QString &defaultValue)
 {
     cIniFile ini(file);
     return ini.Load(section, key, defaultValue);
@@ -229,9 +231,9 @@ void MigrateSettings()
         return;
     cIniFile &ini = SettingsStore();
     ini.BeginBatch();
-    for (const char *key : {"BlutdruckSichtbar", "Layout", "SysTray", "UhrzeitAnpassen", "UhrzeitAnpassenImmer",
-                            "Einheiten-Umrechnen", "Farbe-Uebersicht", "UrinAcetonSichtbar",
-                            "InsulinvorschlagZeigenMaxSekunden"})
+    for (const char *key : {"BlutdruckSichtbar", "Layout", "SysTray", "UhrzeitAnpassen",
+                            "UhrzeitAnpassenImmer", "Einheiten-Umrechnen", "Farbe-Uebersicht",
+                            "UrinAcetonSichtbar", "InsulinvorschlagZeigenMaxSekunden"})
         ini.Save(settingsSection(), QString::fromUtf8(key), QStringLiteral("0"));
     for (const char *key : {"Sprache", "AM/PM", "Bolus"})
         if (S(key).isEmpty())
@@ -303,7 +305,8 @@ QStringList DefaultTimeList()
 void LoadDefaultTimes()
 {
     static const char *const h24[] = {"03:00", "07:00", "10:00", "13:00", "16:00", "18:00", "20:00", "22:00"};
-    static const char *const ampm[] = {"3:00a", "7:00a", "10:00a", "1:00p", "4:00p", "6:00p", "8:00p", "10:00p"};
+    static const char *const ampm[] = {"3:00a", "7:00a", "10:00a", "1:00p",
+                                       "4:00p", "6:00p", "8:00p",  "10:00p"};
     const QString stored = S("Default-Uhrzeiten");
     QStringList cells = SplitFields(stored);
     QString result;

@@ -6,7 +6,8 @@
 
 class cIniFile;
 
-namespace Paths {
+namespace Paths
+{
 // Program folder with a trailing "/". Resolved from --home, GLYKODO_HOME, a portable folder
 // (the executable's folder when writable and holding Glykodo.ini) or $XDG_DATA_HOME/Glykodo.
 QString ProgramFolder();
@@ -45,35 +46,35 @@ QString GetDataRoot();
 
 // In-memory settings derived from "Einstellungen" and kept for the run.
 struct AppSettings {
-    QString language;              // "Sprache"
-    bool amPm = false;             // "AM/PM"
-    QString bolusFormula = "*";    // "Bolus": "*" or "/"
-    int layout = 0;                // "Layout" 0..2
-    bool multiPatient = false;     // "MultiPatient"
-    QString lastPatient;           // "LetzterPatient"
-    bool debug = false;            // "Debug"
-    bool extendedDebug = false;    // "ExtendedDebug"
-    int syncIntervalSec = 2;       // "SyncIntervallSek"
-    int syncRecentDataFiles = 3;   // "SyncRecentDataFiles"
-    int colourScheme = 0;          // "Farbe-Uebersicht": 0 blue, other: by range
-    QString decimalChar;           // "DecimalChar"
-    bool acetoneVisible = false;   // "UrinAcetonSichtbar"
-    bool pressureVisible = false;  // "BlutdruckSichtbar"
-    bool sysTray = false;          // "SysTray"
-    bool showA1C = true;           // "ShowA1C"
-    bool variableYAxis = false;    // "VariableYAchse"
-    bool markTargetRange = false;  // "ZielbereichMarkieren"
-    bool adjustTime = false;       // "UhrzeitAnpassen"
-    bool adjustTimeAlways = false; // "UhrzeitAnpassenImmer"
-    bool convertUnits = false;     // "Einheiten-Umrechnen"
-    float insulinMinDose = 0.5f;   // "InsulinMinDose"
-    int suggestionSeconds = 0;     // "InsulinvorschlagZeigenMaxSekunden"
-    bool roundTo5Minutes = true;   // "RoundTo5Minutes"
-    QString exchangeUnitName = "BE"; // "ExchangeUnit2"
-    double exchangeUnitGrams = 12;   // "ExchangeUnit"
-    QString defaultTimes;          // "Default-Uhrzeiten", eight times each followed by "#"
-    double bigFontFactor = 1;      // "BigFontSize" (gated by FeaturesEnabled)
-    bool pageBreakSunday = false;  // "PageBrakeSunday"
+    QString language;                   // "Sprache"
+    bool amPm = false;                  // "AM/PM"
+    QString bolusFormula = "*";         // "Bolus": "*" or "/"
+    int layout = 0;                     // "Layout" 0..2
+    bool multiPatient = false;          // "MultiPatient"
+    QString lastPatient;                // "LetzterPatient"
+    bool debug = false;                 // "Debug"
+    bool extendedDebug = false;         // "ExtendedDebug"
+    int syncIntervalSec = 2;            // "SyncIntervallSek"
+    int syncRecentDataFiles = 3;        // "SyncRecentDataFiles"
+    int colourScheme = 0;               // "Farbe-Uebersicht": 0 blue, other: by range
+    QString decimalChar;                // "DecimalChar"
+    bool acetoneVisible = false;        // "UrinAcetonSichtbar"
+    bool pressureVisible = false;       // "BlutdruckSichtbar"
+    bool sysTray = false;               // "SysTray"
+    bool showA1C = true;                // "ShowA1C"
+    bool variableYAxis = false;         // "VariableYAchse"
+    bool markTargetRange = false;       // "ZielbereichMarkieren"
+    bool adjustTime = false;            // "UhrzeitAnpassen"
+    bool adjustTimeAlways = false;      // "UhrzeitAnpassenImmer"
+    bool convertUnits = false;          // "Einheiten-Umrechnen"
+    float insulinMinDose = 0.5f;        // "InsulinMinDose"
+    int suggestionSeconds = 0;          // "InsulinvorschlagZeigenMaxSekunden"
+    bool roundTo5Minutes = true;        // "RoundTo5Minutes"
+    QString exchangeUnitName = "BE";    // "ExchangeUnit2"
+    double exchangeUnitGrams = 12;      // "ExchangeUnit"
+    QString defaultTimes;               // "Default-Uhrzeiten", eight times each followed by "#"
+    double bigFontFactor = 1;           // "BigFontSize" (gated by FeaturesEnabled)
+    bool pageBreakSunday = false;       // "PageBrakeSunday"
     bool autoInsertBasalProfile = true; // "AutoInsertBasalProfile"
 };
 AppSettings &Settings();

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-
 bool StartUpSteps::WriteCheck(const QString &folder)
 {
     const QString probe = QDir(folder).filePath(QStringLiteral("GlykodoWriteCheck.txt"));
@@ -48,7 +47,8 @@ QString StartUpSteps::ResolveDataDirectory()
     return patient;
 }
 
-namespace {
+namespace
+{
 bool allDigits(QStringView s)
 {
     if (s.isEmpty())

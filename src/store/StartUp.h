@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace StartUpSteps {
+namespace StartUpSteps
+{
 // Creates and deletes "GlykodoWriteCheck.txt" in the folder; false when it cannot be created.
 bool WriteCheck(const QString &folder);
 // Every folder directly below the data root is a patient, sorted alphabetically.
@@ -19,9 +20,9 @@ QString ResolveDataDirectory();
 // Result of checking the default-times field of the settings page.
 struct DefaultTimesCheck {
     bool ok = false;
-    int textId = 0;        // 1 (invalid cell) or 2 (too few cells)
-    QString arg1, arg2;    // arguments of that text
-    QString normalised;    // on success: eight times, each followed by "#"
+    int textId = 0;     // 1 (invalid cell) or 2 (too few cells)
+    QString arg1, arg2; // arguments of that text
+    QString normalised; // on success: eight times, each followed by "#"
 };
 DefaultTimesCheck CheckDefaultTimes(const QString &field, bool amPm);
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 QString fold(const QString &key)
 {
     return key.toCaseFolded();
@@ -44,8 +45,8 @@ void cExtCollection::reindexFrom(qsizetype position)
             m_index.insert(fold(m_items[i].key), i);
 }
 
-void cExtCollection::Add(const QVariant &item, const QString &key, const QVariant &before, const QVariant &after,
-                         bool ignoreIfPresent)
+void cExtCollection::Add(const QVariant &item, const QString &key, const QVariant &before,
+                         const QVariant &after, bool ignoreIfPresent)
 {
     if (!key.isEmpty() && Exists(key)) {
         if (ignoreIfPresent)
@@ -55,9 +56,10 @@ void cExtCollection::Add(const QVariant &item, const QString &key, const QVarian
     qsizetype at = m_items.size();
     if (m_sorted) {
         // Key order decides; before/after are not used.
-        auto it = std::upper_bound(m_items.cbegin(), m_items.cend(), key, [](const QString &k, const Entry &e) {
-            return k.compare(e.key, Qt::CaseInsensitive) < 0;
-        });
+        auto it =
+            std::upper_bound(m_items.cbegin(), m_items.cend(), key, [](const QString &k, const Entry &e) {
+                return k.compare(e.key, Qt::CaseInsensitive) < 0;
+            });
         at = it - m_items.cbegin();
     } else if (before.isValid() && after.isValid()) {
         invalid();
@@ -122,8 +124,9 @@ void cExtCollection::setSorted(bool sorted)
     m_sorted = sorted;
     if (!sorted)
         return;
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [](const Entry &a, const Entry &b) { return a.key.compare(b.key, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(m_items.begin(), m_items.end(), [](const Entry &a, const Entry &b) {
+        return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
+    });
     m_index.clear();
     reindexFrom(0);
 }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
-
 #include <stdexcept>
 
 // Errors of the collection: 457 (key already present) and 5 (invalid call or argument).
@@ -16,7 +15,7 @@ struct CollectionError : std::runtime_error {
 
 class cExtCollection
 {
-public:
+  public:
     // `before` / `after`: a position (number) or a key (text); an invalid QVariant means none.
     // Duplicate key: error 457 unless ignoreIfPresent (then nothing changes). Both given: error 5.
     void Add(const QVariant &item, const QString &key = QString(), const QVariant &before = QVariant(),
@@ -42,7 +41,7 @@ public:
     const_iterator begin() const { return m_items.cbegin(); }
     const_iterator end() const { return m_items.cend(); }
 
-private:
+  private:
     qsizetype positionOf(const QVariant &keyOrPosition) const; // -1 when not found
     void reindexFrom(qsizetype position);
     QVector<Entry> m_items;

@@ -1,27 +1,24 @@
 #include "store/cIniFile.h"
 
 #include "store/CodePage.h"
-#include "store/mGlobSub.h"
 #include "store/Settings.h"
+#include "store/mGlobSub.h"
 
-#include <QFile>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-
-#include <ctime>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <list>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Parsed form of a desktop (ANSI) file as the platform's private-profile reader sees it:
 // sections and keys case-insensitive, blanks around key and value dropped, quotes removed,
@@ -93,7 +90,8 @@ struct IniParsedFile {
             std::memcpy(&v, k + i, 8);
             if (v & 0xFF80FF80FF80FF80ULL)
                 return foldedHash(section, key);
-            const quint32 w = quint32((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000) | ((v >> 24) & 0xFF000000));
+            const quint32 w =
+                quint32((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000) | ((v >> 24) & 0xFF000000));
             h = (h ^ (w | 0x20202020u)) * kMul;
         }
         if (i < n) {
@@ -145,8 +143,8 @@ struct IniParsedFile {
                 quint64 c;
                 std::memcpy(&b, p + i, 4);
                 std::memcpy(&c, k + i, 8);
-                const quint64 wide = quint64(b & 0xFF) | quint64(b & 0xFF00) << 8 | quint64(b & 0xFF0000) << 16 |
-                                     quint64(b & 0xFF000000) << 24;
+                const quint64 wide = quint64(b & 0xFF) | quint64(b & 0xFF00) << 8 |
+                                     quint64(b & 0xFF0000) << 16 | quint64(b & 0xFF000000) << 24;
                 if ((b & 0x80808080u) || wide != c)
                     break;
             }
@@ -248,7 +246,8 @@ struct IniParsedFile {
     }
 };
 
-namespace {
+namespace
+{
 
 bool g_failWrites = false;
 // Bumped by every write of this process, so cached parses of any file are checked again.
@@ -265,7 +264,8 @@ struct FileStamp {
 
 FileStamp stampOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     FileStamp s;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return s;
@@ -329,8 +329,8 @@ int unicodeCase(const QByteArray &b)
         return 2;
     if (at(0) == '@' && at(1) == 0 && at(2) == '@' && at(3) == 0 && at(4) == '@' && at(5) == 0)
         return 3;
-    if (uchar(at(0)) == 0xFF && uchar(at(1)) == 0xFE && at(2) == '@' && at(3) == 0 && at(4) == '@' && at(5) == 0 &&
-        at(6) == '@' && at(7) == 0)
+    if (uchar(at(0)) == 0xFF && uchar(at(1)) == 0xFE && at(2) == '@' && at(3) == 0 && at(4) == '@' &&
+        at(5) == 0 && at(6) == '@' && at(7) == 0)
         return 4;
     return 0;
 }
@@ -469,7 +469,8 @@ std::shared_ptr<IniParsedFile> parseDesktop(const QByteArray &source, bool utf8)
         }
         if (!utf8)
             ve = std::min(ve, vs + 9999);
-        pf->add({quint32(cur), quint32(lineStart + ks), quint32(ke - ks), quint32(lineStart + vs), quint32(ve - vs), 0});
+        pf->add({quint32(cur), quint32(lineStart + ks), quint32(ke - ks), quint32(lineStart + vs),
+                 quint32(ve - vs), 0});
     }
     return pf;
 }
@@ -509,7 +510,8 @@ bool readFileStamped(const QString &path, QByteArray *bytes, FileStamp *stamp)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;
@@ -670,8 +672,7 @@ QString saveToContent(QString content, const QString &section, const QString &ke
     if (h >= 0) {
         qsizetype afterHeader = h + header.size();
         qsizetype next = content.indexOf(kCrLf + QLatin1Char('['), afterHeader);
-        qsizetype k = content.indexOf(kCrLf + key + QLatin1Char('='), afterHeader,
-                                      Qt::CaseInsensitive);
+        qsizetype k = content.indexOf(kCrLf + key + QLatin1Char('='), afterHeader, Qt::CaseInsensitive);
         if (k >= 0 && (next < 0 || k < next)) {
             qsizetype lineStart = k + 2;
             qsizetype lineEnd = content.indexOf(kCrLf, lineStart);
@@ -836,10 +837,11 @@ const IniParsedFile *cIniFile::desktopParse()
 {
     // A store that reads many keys of one file checks the file again only when this process
     // wrote any file, or after a short while (changes by other programs).
-    timespec ts {};
+    timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts); // a few ms of resolution is plenty here
     const qint64 now = qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    if (m_parsed && m_parsedGeneration == g_writeGeneration && now - m_parsedAt >= 0 && now - m_parsedAt < 250)
+    if (m_parsed && m_parsedGeneration == g_writeGeneration && now - m_parsedAt >= 0 &&
+        now - m_parsedAt < 250)
         return m_parsed.get();
     int handheld = 0;
     m_parsed = parsedFile(m_path, m_codePage, &handheld);
@@ -935,7 +937,8 @@ QString cIniFile::Load(const QString &ptSection, const QString &ptKey, const QSt
     }
     if (pf) {
         // Readers pass the same section text again and again: a shared text is the same name.
-        const bool same = ptSection.constData() == m_lastSection.constData() && ptSection.size() == m_lastSection.size();
+        const bool same =
+            ptSection.constData() == m_lastSection.constData() && ptSection.size() == m_lastSection.size();
         if (m_lastSectionIdx == -2 || (!same && ptSection != m_lastSection)) {
             m_lastSection = ptSection;
             m_lastSectionIdx = pf->section(ptSection);

@@ -17,7 +17,7 @@ struct IniError : std::runtime_error {
 
 class cIniFile
 {
-public:
+  public:
     cIniFile() = default;
     explicit cIniFile(const QString &path) { setIniFile(path); }
     ~cIniFile() { CommitBatch(); }
@@ -67,24 +67,24 @@ public:
     // Test seam: make every whole-file write fail as on a full disk.
     static void SetFailWrites(bool fail);
 
-private:
+  private:
     void parseCached();
     const struct IniParsedFile *desktopParse();
     std::shared_ptr<const struct IniParsedFile> m_parsed; // desktop file, as last validated
     quint64 m_parsedGeneration = 0;
     qint64 m_parsedAt = 0;
     QString m_lastSection;
-    int m_lastSectionIdx = -2; // -2: not looked up yet, -1: no such section
-    quint32 m_hint = 0;        // entry after the one read last
+    int m_lastSectionIdx = -2;          // -2: not looked up yet, -1: no such section
+    quint32 m_hint = 0;                 // entry after the one read last
     QHash<QString, QString> m_sections; // cached path: lower-case name -> section text
     QStringList m_batchLines;
     bool m_batch = false;
     bool m_batchDirty = false;
     bool m_sectionsOfContent = false;
     QString m_path;
-    QString m_content;      // offline text
-    QString m_held;         // decoded handheld text
-    int m_unicodeCase = 0;  // 1..4 when handheld
+    QString m_content;     // offline text
+    QString m_held;        // decoded handheld text
+    int m_unicodeCase = 0; // 1..4 when handheld
     int m_codePage = 1252;
     bool m_cache = false;
     bool m_offline = false;

@@ -3,7 +3,6 @@
 #include "store/Clock.h"
 
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -14,13 +13,14 @@ GlobalValueSettings &ValueSettings()
     return s;
 }
 
-namespace {
+namespace
+{
 QString (*g_textProvider)(int) = nullptr;
 
 QString builtinName(int id)
 {
-    static const char *const days[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag",
-                                       "Freitag", "Samstag", "Sonntag"};
+    static const char *const days[] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
+                                       "Freitag", "Samstag",  "Sonntag"};
     static const char *const months[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                          "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
     if (id >= 701 && id <= 707)
@@ -47,7 +47,8 @@ bool isDigit(QChar c)
 
 bool isBlank(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\r');
 }
 
 // Single-precision results are handed on as the decimal value they print as, so 3.1f reads

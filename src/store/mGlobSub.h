@@ -8,11 +8,11 @@
 
 // Run-wide settings the value routines depend on. Start-up and the profile reader fill it.
 struct GlobalValueSettings {
-    bool amPm = false;            // "AM/PM"
-    bool convertUnits = false;    // "Einheiten-Umrechnen"
-    QString decimalChar;          // "DecimalChar": "", "," or "."
+    bool amPm = false;                             // "AM/PM"
+    bool convertUnits = false;                     // "Einheiten-Umrechnen"
+    QString decimalChar;                           // "DecimalChar": "", "," or "."
     QString profileUnit = QStringLiteral("mg/dl"); // the profile's glucose unit
-    bool roundTo5Minutes = true;  // "RoundTo5Minutes"
+    bool roundTo5Minutes = true;                   // "RoundTo5Minutes"
 };
 GlobalValueSettings &ValueSettings();
 

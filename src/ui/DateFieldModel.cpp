@@ -5,7 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-namespace {
+namespace
+{
 bool isAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -100,9 +101,10 @@ QString DateMask::pattern() const
 {
     QStringList out;
     for (Part q : order)
-        out << (q == Day ? QStringLiteral("dd") : q == Month ? QStringLiteral("mm")
-                                                 : century   ? QStringLiteral("yyyy")
-                                                             : QStringLiteral("yy"));
+        out << (q == Day     ? QStringLiteral("dd")
+                : q == Month ? QStringLiteral("mm")
+                : century    ? QStringLiteral("yyyy")
+                             : QStringLiteral("yy"));
     return out.join(separator);
 }
 

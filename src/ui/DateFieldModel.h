@@ -35,7 +35,7 @@ struct DateMask {
 
 class DateFieldModel
 {
-public:
+  public:
     explicit DateFieldModel(const DateMask &mask = DateMask::fromLocale());
 
     const DateMask &mask() const { return m_mask; }
@@ -73,7 +73,7 @@ public:
     void moveLeft(bool toStart, bool extend);
     void moveRight(bool toEnd, bool extend);
 
-private:
+  private:
     Result typeDigit(int digit);
     bool isValidPrefix(const QString &t) const;
     static constexpr int kMaxPaste = 64;

@@ -7,7 +7,7 @@
 class KalenderGridWidget : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     static constexpr int kCells = 37;
 
     explicit KalenderGridWidget(QWidget *parent = nullptr);
@@ -23,11 +23,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
-    void dayChosen(const QDate &d);      // click or keyboard
+  signals:
+    void dayChosen(const QDate &d); // click or keyboard
     void dayDoubleClicked(const QDate &d);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -35,7 +35,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     int cellAt(const QPoint &pos) const;
     int headerHeight() const;
     QSize cellSize() const;

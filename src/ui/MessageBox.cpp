@@ -5,7 +5,8 @@
 #include <QInputDialog>
 #include <QQueue>
 
-namespace {
+namespace
+{
 bool g_testMode = false;
 QQueue<QMessageBox::StandardButton> g_answers;
 QQueue<QPair<QString, bool>> g_texts;
@@ -40,7 +41,8 @@ QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const 
 }
 } // namespace
 
-namespace MessageBox {
+namespace MessageBox
+{
 QMessageBox::StandardButton information(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, QMessageBox::Information, text, title, QMessageBox::Ok, QMessageBox::Ok);
@@ -60,8 +62,8 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &text, const
     return show(parent, QMessageBox::Question, text, title, buttons, defaultButton);
 }
 QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-                                const QString &title)
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton, const QString &title)
 {
     return show(parent, icon, text, title, buttons, defaultButton);
 }
@@ -82,14 +84,30 @@ bool getText(QWidget *parent, const QString &prompt, const QString &title, QStri
         value = v;
     return ok;
 }
-void setTestMode(bool on) { g_testMode = on; }
-void setNextAnswer(QMessageBox::StandardButton answer) { g_answers.enqueue(answer); }
-void setNextText(const QString &text, bool accepted) { g_texts.enqueue({text, accepted}); }
-QStringList shownTexts() { return g_shown; }
-void clearShown() { g_shown.clear(); }
+void setTestMode(bool on)
+{
+    g_testMode = on;
+}
+void setNextAnswer(QMessageBox::StandardButton answer)
+{
+    g_answers.enqueue(answer);
+}
+void setNextText(const QString &text, bool accepted)
+{
+    g_texts.enqueue({text, accepted});
+}
+QStringList shownTexts()
+{
+    return g_shown;
+}
+void clearShown()
+{
+    g_shown.clear();
+}
 } // namespace MessageBox
 
-namespace FileDialog {
+namespace FileDialog
+{
 static bool takePath(QString &out)
 {
     if (g_testMode || !g_paths.isEmpty()) {
@@ -119,5 +137,8 @@ QString getExistingDirectory(QWidget *parent, const QString &caption, const QStr
         return p;
     return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
-void setNextPath(const QString &path) { g_paths.enqueue(path); }
+void setNextPath(const QString &path)
+{
+    g_paths.enqueue(path);
+}
 } // namespace FileDialog

@@ -7,18 +7,20 @@
 
 class QWidget;
 
-namespace MessageBox {
+namespace MessageBox
+{
 QMessageBox::StandardButton information(QWidget *parent, const QString &text, const QString &title = {});
 QMessageBox::StandardButton warning(QWidget *parent, const QString &text, const QString &title = {});
 QMessageBox::StandardButton critical(QWidget *parent, const QString &text, const QString &title = {});
 // Returns the button pressed; `buttons` defaults to Yes|No.
 QMessageBox::StandardButton question(QWidget *parent, const QString &text, const QString &title = {},
-                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                            QMessageBox::No,
                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 // Any icon and button set, for questions that carry a warning or error icon.
 QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-                                const QString &title = {});
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton, const QString &title = {});
 // Input box; returns false when cancelled.
 bool getText(QWidget *parent, const QString &prompt, const QString &title, QString &value);
 
@@ -30,7 +32,8 @@ QStringList shownTexts();
 void clearShown();
 } // namespace MessageBox
 
-namespace FileDialog {
+namespace FileDialog
+{
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir = {},
                         const QString &filter = {});
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir = {},

@@ -32,6 +32,7 @@ void OrvContainer::resizeEvent(QResizeEvent *event)
         if (!w)
             continue;
         const QRect &r = entry.second;
-        w->setGeometry(qRound(r.x() * fx), qRound(r.y() * fy), qRound(r.width() * fx), qRound(r.height() * fy));
+        w->setGeometry(qRound(r.x() * fx), qRound(r.y() * fy), qRound(r.width() * fx),
+                       qRound(r.height() * fy));
     }
 }

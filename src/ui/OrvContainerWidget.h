@@ -1,15 +1,15 @@
 #pragma once
 // Page container of the tab strip: names the page it belongs to; the strip shows the container
 // of the current page and hides all others.
-#include <QVector>
 #include <QPointer>
 #include <QRect>
+#include <QVector>
 #include <QWidget>
 
 class OrvContainer : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit OrvContainer(QWidget *parent = nullptr);
 
     // Page index; a negative value ties the container to no page (the strip leaves it alone).
@@ -20,13 +20,13 @@ public:
     bool autoSizeChildren() const { return m_autoSize; }
     void setAutoSizeChildren(bool on) { m_autoSize = on; }
 
-signals:
+  signals:
     void placedOnTabChanged();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     int m_placedOnTab = 0;
     bool m_autoSize = false;
     QSize m_recordedSize;

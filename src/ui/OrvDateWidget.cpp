@@ -10,7 +10,8 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 
-namespace {
+namespace
+{
 constexpr int kBlinkMs = 450;
 constexpr int kPadding = 4;
 

@@ -11,7 +11,7 @@
 class OrvDate : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit OrvDate(QWidget *parent = nullptr);
 
     QString text() const { return m_model.text(); }
@@ -49,12 +49,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
+  signals:
     void Change();
     void Click();
     void DblClick();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -66,7 +66,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     void apply(const DateFieldModel::Result &r);
     void copy();
     void paste();

@@ -9,7 +9,7 @@
 class OrvProgressBar : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit OrvProgressBar(QWidget *parent = nullptr);
 
     void FloodInit(int steps);
@@ -39,11 +39,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-private:
+  private:
     int frameWidth() const;
     void geometryChanged();
     void refresh();

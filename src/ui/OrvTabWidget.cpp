@@ -14,7 +14,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 constexpr int kOutlookBarWidth = 120;
 constexpr int kScrollerSize = 18;
 constexpr int kWizardPictureWidth = 150;
@@ -463,7 +464,8 @@ void OrvTab::pressWizardButton(int i)
         break;
     case WizardNext:
     case WizardBack: {
-        const int t = i == WizardNext ? m_model.nextSelectable(currTab()) : m_model.previousSelectable(currTab());
+        const int t =
+            i == WizardNext ? m_model.nextSelectable(currTab()) : m_model.previousSelectable(currTab());
         if (t < 0)
             return;
         emit WizardSwitch(currTab(), t, &cancel);
@@ -715,10 +717,10 @@ void OrvTab::paintTabRow(QPainter &p)
             o.state |= QStyle::State_Selected | (hasFocus() ? QStyle::State_HasFocus : QStyle::State_None);
         if (i == m_hover && tabEnabled(i))
             o.state |= QStyle::State_MouseOver;
-        o.position = shown.size() == 1                ? QStyleOptionTab::OnlyOneTab
-                     : k == 0                         ? QStyleOptionTab::Beginning
-                     : k == int(shown.size()) - 1     ? QStyleOptionTab::End
-                                                      : QStyleOptionTab::Middle;
+        o.position = shown.size() == 1            ? QStyleOptionTab::OnlyOneTab
+                     : k == 0                     ? QStyleOptionTab::Beginning
+                     : k == int(shown.size()) - 1 ? QStyleOptionTab::End
+                                                  : QStyleOptionTab::Middle;
         o.selectedPosition = (k > 0 && shown[k - 1] == currTab()) ? QStyleOptionTab::PreviousIsSelected
                              : (k + 1 < shown.size() && shown[k + 1] == currTab())
                                  ? QStyleOptionTab::NextIsSelected
@@ -776,8 +778,8 @@ void OrvTab::paintOutlook(QPainter &p)
         }
         const QIcon icon = m_icons.value(i);
         if (!icon.isNull()) {
-            const QPixmap pm = icon.pixmap(QSize(px, px), devicePixelRatioF(),
-                                           enabled ? QIcon::Normal : QIcon::Disabled);
+            const QPixmap pm =
+                icon.pixmap(QSize(px, px), devicePixelRatioF(), enabled ? QIcon::Normal : QIcon::Disabled);
             p.drawPixmap(r.left() + (r.width() - px) / 2, r.top() + 7, pm);
         }
         QColor text = Qt::white;

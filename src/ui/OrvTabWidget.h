@@ -34,7 +34,7 @@ class QTimer;
 class OrvTab : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     enum WizardButton { WizardFinish = 0, WizardNext = 1, WizardBack = 2, WizardCancelButton = 3 };
 
     explicit OrvTab(QWidget *parent = nullptr);
@@ -119,7 +119,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
+  signals:
     void Switch(int oldTab, int newTab, bool *cancel);
     void currentChanged(int index);
     void WizardComplete(int currTab, bool *cancel);
@@ -127,7 +127,7 @@ signals:
     void WizardCancel();
     void Click();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -137,7 +137,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-private:
+  private:
     bool switchTo(int t, bool byClick);
     TabModel::SwitchHandler switchHandler();
     void afterChange(int oldTab);

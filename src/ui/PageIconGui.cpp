@@ -5,7 +5,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
-namespace {
+namespace
+{
 const QColor kBlue(0x2e, 0x6d, 0xa4);
 const QColor kBlueDark(0x1d, 0x4a, 0x75);
 const QColor kRed(0xc9, 0x3c, 0x37);
@@ -145,10 +146,12 @@ void drawUeber(QPainter &p)
 }
 
 using DrawFn = void (*)(QPainter &);
-const DrawFn kDraw[] = {drawProfil, drawUebersicht, drawStatistik, drawDiagnose, drawEinstellungen, drawUeber};
+const DrawFn kDraw[] = {drawProfil,   drawUebersicht,    drawStatistik,
+                        drawDiagnose, drawEinstellungen, drawUeber};
 } // namespace
 
-namespace PageIcon {
+namespace PageIcon
+{
 QPixmap pixmap(int page, int size)
 {
     if (page < 0 || page >= int(std::size(kDraw)) || size <= 0)

@@ -4,7 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace PageIcon {
+namespace PageIcon
+{
 enum Page { Profil = 0, Uebersicht = 1, Statistik = 2, Diagnose = 3, Einstellungen = 4, Ueber = 5 };
 
 // Icon with pixmaps at 16, 24, 32 and 48 pixels; an unknown page gives a null icon.

@@ -5,7 +5,7 @@
 
 class ProgressModel
 {
-public:
+  public:
     static constexpr int kDefaultFloodWidth = 7;
     static constexpr int kDefaultFloodHeight = 11;
     static constexpr int kDefaultFloodSpace = 2;
@@ -52,7 +52,7 @@ public:
     int controlHeight() const { return m_floodHeight + (m_borderStyle == 2 ? 19 : 17); }
     void setControlHeight(int px) { m_floodHeight = qMax(1, px - (m_borderStyle == 2 ? 19 : 17)); }
 
-private:
+  private:
     void recomputeBlocks();
 
     int m_floodWidth = kDefaultFloodWidth;

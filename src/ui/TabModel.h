@@ -6,12 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-
 #include <functional>
 
 class TabModel
 {
-public:
+  public:
     enum Style { StyleText = 0, StyleIcons = 1, StyleOutlook = 2, StyleWizard = 3, StyleLocked = 4 };
     // Asked before the current tab changes; returns true to cancel the change.
     using SwitchHandler = std::function<bool(int oldTab, int newTab)>;
@@ -64,7 +63,7 @@ public:
     // top of the wizard buttons.
     QRect pageRect(QSize strip, int tabHeight, int wizardPictureRight, int wizardButtonsTop) const;
 
-private:
+  private:
     bool valid(int i) const { return i >= 0 && i < m_captions.size(); }
     bool setFlag(QVector<bool> &flags, int i, bool on, const SwitchHandler &onSwitch);
     static QString joinFlags(const QVector<bool> &flags);

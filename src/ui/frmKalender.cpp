@@ -13,7 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // Language text, or the given default while the text table lacks the id.
 QString textOr(int id, const QString &fallback)
 {
@@ -156,7 +157,8 @@ void frmKalender::stepMonth(int delta)
 
 QString frmKalender::captionFor(const QDate &d)
 {
-    return d.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  KW ") + QString::number(KalenderWoche(d));
+    return d.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  KW ") +
+           QString::number(KalenderWoche(d));
 }
 
 void frmKalender::refresh()

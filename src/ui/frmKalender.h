@@ -13,7 +13,7 @@ class QToolButton;
 class frmKalender : public QDialog
 {
     Q_OBJECT
-public:
+  public:
     explicit frmKalender(QWidget *parent = nullptr);
 
     // The date shown when the window opens; the chosen date starts there.
@@ -27,7 +27,7 @@ public:
 
     KalenderGridWidget *grid() const { return m_grid; }
 
-private:
+  private:
     void stepYear(int delta);
     void stepMonth(int delta);
     void refresh();

@@ -5,18 +5,18 @@
 #include "ui/MessageBox.h"
 #include "ui/OrvTabWidget.h"
 
-#include <gtest/gtest.h>
-
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 class MainWindowTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());

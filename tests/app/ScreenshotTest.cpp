@@ -1,17 +1,15 @@
 // Renders the main window's pages in every tab look into $GLYKODO_SHOTS (for people to look at).
+#include "../../tools/gen/DiaryGenerator.h"
 #include "app/frmMain.h"
+#include "store/Clock.h"
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
 #include "ui/OrvTabWidget.h"
-#include "store/Clock.h"
-
-#include "../../tools/gen/DiaryGenerator.h"
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 TEST(Screenshots, MainWindowPages)
 {

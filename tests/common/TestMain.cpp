@@ -1,8 +1,7 @@
 // Test entry: one QApplication for the whole run so GUI tests can create widgets offscreen.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QLocale>
+#include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {

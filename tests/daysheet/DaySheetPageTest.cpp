@@ -112,16 +112,16 @@ TEST_F(DaySheetFixture, TypesAWholeDayAndFindsItInTheMonthFile)
     const QString path = monthPath(2004, 4);
     const QByteArray bytes = readBytes(path);
     EXPECT_EQ(bytes.toStdString(), std::string("[4]\r\n"
-                                                "7-NS=0\r\n"
-                                                "7-Zeiten=03:00#07:15#09:40#13:00#16:00#18:00#20:00#22:00#\r\n"
-                                                "7-Aceton=\r\n"
-                                                "7-BE=#0,5#######\r\n"
-                                                "7-Bolus=#4*#######\r\n"
-                                                "7-Basis=#12#######\r\n"
-                                                "7-Bem=Sport||Pizza # 2\r\n"
-                                                "7-Blutdruck=#120/80#######\r\n"
-                                                "7=#160#52-######\r\n"
-                                                "7-LastUpd=2004.04.07 10:22:00\r\n"));
+                                               "7-NS=0\r\n"
+                                               "7-Zeiten=03:00#07:15#09:40#13:00#16:00#18:00#20:00#22:00#\r\n"
+                                               "7-Aceton=\r\n"
+                                               "7-BE=#0,5#######\r\n"
+                                               "7-Bolus=#4*#######\r\n"
+                                               "7-Basis=#12#######\r\n"
+                                               "7-Bem=Sport||Pizza # 2\r\n"
+                                               "7-Blutdruck=#120/80#######\r\n"
+                                               "7=#160#52-######\r\n"
+                                               "7-LastUpd=2004.04.07 10:22:00\r\n"));
     EXPECT_EQ(stored(kDay, "7-NS"), "0");
     EXPECT_EQ(stored(kDay, "7-Zeiten"), "03:00#07:15#09:40#13:00#16:00#18:00#20:00#22:00#");
     EXPECT_EQ(stored(kDay, "7"), "#160#52-######");

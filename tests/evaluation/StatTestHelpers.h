@@ -11,7 +11,7 @@
 
 class TestDiary
 {
-public:
+  public:
     TestDiary() { dir = tmp.path() + QStringLiteral("/"); }
 
     // Sets one key of the day's month file ("" = the readings, "-Zeiten", "1-BE" for sheet 1 ...).

@@ -1,18 +1,18 @@
-#include "StatTestHelpers.h"
-
-#include "evaluation/DiaryMonthReader.h"
 #include "evaluation/StatisticsEngine.h"
+
+#include "StatTestHelpers.h"
+#include "evaluation/DiaryMonthReader.h"
 #include "store/Clock.h"
 #include "store/Profile.h"
 #include "store/cIniFile.h"
 #include "store/mGlobSub.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <utility>
 
-namespace {
+namespace
+{
 
 const std::array<QString, 7> kDefaultStarts = {"06:00", "09:00", "11:00", "14:00", "17:00", "20:00", "23:00"};
 
@@ -64,9 +64,9 @@ TEST(StatSlots, TimesInsideAndOutside)
         const char *time;
         bool inside;
     } cases[] = {
-        {"23:00-05:59", "23:00", true},  {"23:00-05:59", "00:00", true},  {"23:00-05:59", "05:59", true},
-        {"23:00-05:59", "06:00", false}, {"23:00-05:59", "22:59", false}, {"06:00-08:59", "06:00", true},
-        {"06:00-08:59", "08:59", true},  {"06:00-08:59", "09:00", false}, {"11:00a-1:59p", "13:30", true},
+        {"23:00-05:59", "23:00", true},   {"23:00-05:59", "00:00", true},  {"23:00-05:59", "05:59", true},
+        {"23:00-05:59", "06:00", false},  {"23:00-05:59", "22:59", false}, {"06:00-08:59", "06:00", true},
+        {"06:00-08:59", "08:59", true},   {"06:00-08:59", "09:00", false}, {"11:00a-1:59p", "13:30", true},
         {"11:00a-1:59p", "14:00", false}, {"00:00-23:59", "17:13", true},
     };
     for (const Case &c : cases) {
@@ -120,9 +120,9 @@ TEST(StatCells, GlucoseCellValues)
         const char *unit;
         double value;
     } cases[] = {
-        {"-", "mg/dl", 55},   {"--", "mg/dl", 40},   {"-", "mmol/l", 3.1}, {"--", "mmol/l", 2.2},
-        {"45-", "mg/dl", 45}, {"52--", "mg/dl", 52}, {"6,1", "mmol/l", 6.1}, {"abc", "mg/dl", 0},
-        {"1e308", "mg/dl", 0}, {"5,5,5", "mg/dl", 5.5}, {"", "mg/dl", 0},  {"0", "mg/dl", 0},
+        {"-", "mg/dl", 55},    {"--", "mg/dl", 40},     {"-", "mmol/l", 3.1},   {"--", "mmol/l", 2.2},
+        {"45-", "mg/dl", 45},  {"52--", "mg/dl", 52},   {"6,1", "mmol/l", 6.1}, {"abc", "mg/dl", 0},
+        {"1e308", "mg/dl", 0}, {"5,5,5", "mg/dl", 5.5}, {"", "mg/dl", 0},       {"0", "mg/dl", 0},
         {"1e400", "mg/dl", 0},
     };
     for (const Case &c : cases)
@@ -195,7 +195,7 @@ TEST(StatFigures, UnitConversionPerSheet)
 {
     TestDiary diary;
     const QDate d(2024, 3, 10);
-    diary.day(d, "6,1#7,2#");         // all 35 or lower: mmol/l
+    diary.day(d, "6,1#7,2#");            // all 35 or lower: mmol/l
     diary.day(d.addDays(1), "120#5,5#"); // one above 35: the whole sheet is mg/dl
     diary.write();
     struct Case {
@@ -204,10 +204,10 @@ TEST(StatFigures, UnitConversionPerSheet)
         int day;
         double low, high;
     } cases[] = {
-        {"mg/dl", true, 0, 110, 130},   // 6.1 * 18.0182 = 109.9; 7.2 * 18.0182 = 129.7
-        {"mg/dl", false, 0, 6.1, 7.2},  // shown as stored
-        {"mg/dl", true, 1, 5.5, 120},   // mixed row stays mg/dl
-        {"mmol/l", true, 1, 0.3, 6.7},  // 5.5 / 18.0182, 120 / 18.0182
+        {"mg/dl", true, 0, 110, 130},  // 6.1 * 18.0182 = 109.9; 7.2 * 18.0182 = 129.7
+        {"mg/dl", false, 0, 6.1, 7.2}, // shown as stored
+        {"mg/dl", true, 1, 5.5, 120},  // mixed row stays mg/dl
+        {"mmol/l", true, 1, 0.3, 6.7}, // 5.5 / 18.0182, 120 / 18.0182
         {"mmol/l", false, 1, 5.5, 120},
     };
     for (const Case &c : cases) {
@@ -288,7 +288,8 @@ TEST(StatWalk, FurtherSheetsAndAbsurdSheetCounts)
 TEST(StatWalk, KeysIgnoreCaseAndMissingMonthFilesReadEmpty)
 {
     TestDiary diary;
-    diary.writeRaw(2024, 3, "[3]\r\n10=100#\r\n10-zeiten=08:00#\r\n10-ns=1\r\n10-1=200#\r\n10-1-ZEITEN=09:00#\r\n");
+    diary.writeRaw(2024, 3,
+                   "[3]\r\n10=100#\r\n10-zeiten=08:00#\r\n10-ns=1\r\n10-1=200#\r\n10-1-ZEITEN=09:00#\r\n");
     StatistikEingabe in = testInput(QDate(2023, 1, 1), QDate(2024, 12, 31));
     in.slotIndex = 0;
     in.slotText = "06:00-08:59";
@@ -320,7 +321,9 @@ TEST(StatInterpolation, WorkedExamplesAndEdges)
          {224, 198, 172, 146, 120, 120, 120, 120}},
         {"rising pair ignores the bolus", 4, {{7, 100, 6}, {12, 200, 0}}, {120, 140, 160, 180}},
         {"ramp longer than the gap", 4, {{22, 250, 4}, {2, 120, 0}}, {224, 198, 172, 146, 120}},
-        {"a reading at midnight still links", 2, {{20, 100, 0}, {0, 100, 0}, {7, 170, 0}},
+        {"a reading at midnight still links",
+         2,
+         {{20, 100, 0}, {0, 100, 0}, {7, 170, 0}},
          {100, 100, 100, 110, 120, 130, 140, 150, 160}},
     };
     for (const Case &c : cases) {
@@ -391,8 +394,11 @@ TEST(StatPeriod, FixedPeriodsEndTodayAndSpanLengthPlusOneDays)
     struct Case {
         StatZeitraum z;
         int days;
-    } cases[] = {{StatZeitraum::Wochen2, 15}, {StatZeitraum::Wochen4, 31}, {StatZeitraum::Wochen6, 46},
-                 {StatZeitraum::Monate2, 61}, {StatZeitraum::Monate3, 91}};
+    } cases[] = {{StatZeitraum::Wochen2, 15},
+                 {StatZeitraum::Wochen4, 31},
+                 {StatZeitraum::Wochen6, 46},
+                 {StatZeitraum::Monate2, 61},
+                 {StatZeitraum::Monate3, 91}};
     for (const Case &c : cases) {
         const StatPeriode p = StatPeriodeBestimmen(c.z, today, {}, {}, {});
         EXPECT_EQ(p.end, today);
@@ -631,7 +637,10 @@ TEST(StatFastPaths, CellsReadLikeTheValueRoutines)
     const char *cells[] = {"120", "6,1", "6.1", "7,25", "0,05", "120-", "45--", "12*", "1,5*", "2+3", "4-6",
                            " 120", "12abc", "abc", "", "999999", "3,1234567891", "12:2", "1e3",
                            // Characters beyond ASCII (a blank, letters, a control) take the routines' path.
-                           "120\xA0", "\xA0" "120", "12\xE4", "6,1\x80"};
+                           "120\xA0",
+                           "\xA0"
+                           "120",
+                           "12\xE4", "6,1\x80"};
     for (const char *c : cells) {
         const QString t = QString::fromLatin1(c);
         if (t != "-" && t != "--") {
@@ -715,23 +724,31 @@ TEST(StatReader, OtherCharactersReadAsTheIniStoreReadsThem)
     // Month files beyond plain ASCII: cp1252 bytes from 0x80 on (NBSP is a blank, 0x85 "..."
     // is not), and handheld UTF-16 files in their four marker forms with other characters
     // inside the values and a key whose letter case folds onto ASCII.
-    const auto handheld = [](const QByteArray &marker, const QString &text) { return marker + utf16Le(text); };
+    const auto handheld = [](const QByteArray &marker, const QString &text) {
+        return marker + utf16Le(text);
+    };
     const QByteArray wideMarker("@\0@\0@\0", 6);
     struct Case {
         QByteArray bytes; // "%1" stands for the month
         QString glucose, bolus, sheet1;
     } cases[] = {
-        {"[%1]\r\n7=\xA0" "120#\x80#95\xA0\r\n7-Bolus=4#\xE4*#\r\n7-NS=1\r\n7-1=\x85" "80#\r\n",
-         QString::fromUtf8("120#\u20AC#95"), QString::fromUtf8("4#\u00E4*#"), QString::fromUtf8("\u2026" "80#")},
-        {"[%1]\r\n7-Bem=Gr\xFC\xDF" "e\r\n7=110#\r\n", "110#", "", ""},
+        {"[%1]\r\n7=\xA0"
+         "120#\x80#95\xA0\r\n7-Bolus=4#\xE4*#\r\n7-NS=1\r\n7-1=\x85"
+         "80#\r\n",
+         QString::fromUtf8("120#\u20AC#95"), QString::fromUtf8("4#\u00E4*#"),
+         QString::fromUtf8("\u2026"
+                           "80#")},
+        {"[%1]\r\n7-Bem=Gr\xFC\xDF"
+         "e\r\n7=110#\r\n",
+         "110#", "", ""},
         {handheld("@@@", QString::fromUtf8("[%1]\r\n7=130#\u20AC#\u2003#\r\n7-Bolus=2#\u00A0#\r\n")),
          QString::fromUtf8("130#\u20AC#\u2003#"), QString::fromUtf8("2#\u00A0#"), ""},
         {handheld("x@@@", QString::fromUtf8("[%1]\n7=140#\u4E2D#\n7-NS=2\n7-1-ZEITEN=08:00#\n7-1=90#\n")),
          QString::fromUtf8("140#\u4E2D#"), "", "90#"},
         {wideMarker + handheld("", QString::fromUtf8("[%1]\r\n7=150#\u0085#\"x\"\r\n")),
          QString::fromUtf8("150#\u0085#\"x\""), "", ""},
-        {"\xFF\xFE" + wideMarker + handheld("", QString::fromUtf8("[%1]\r\n7=160#\r\n7-Bolu\u017F=5#\r\n")), "160#", "5#",
-         ""},
+        {"\xFF\xFE" + wideMarker + handheld("", QString::fromUtf8("[%1]\r\n7=160#\r\n7-Bolu\u017F=5#\r\n")),
+         "160#", "5#", ""},
     };
     TestDiary diary;
     const int n = int(std::size(cases));
@@ -773,7 +790,8 @@ TEST(StatReader, HandheldFilesKeepBlanksQuotesAndLineEndsAsTheIniStoreDoes)
     // Handheld files are not read by the desktop rules: a key must start its line and end at
     // "=", values keep blanks and quotes and end at the next CR LF (else CR, else LF), headers
     // are not trimmed. Each case is one month file, in the four marker forms in turn.
-    const QByteArray markers[] = {"@@@", "x@@@", QByteArray("@\0@\0@\0", 6), QByteArray("\xFF\xFE@\0@\0@\0", 8)};
+    const QByteArray markers[] = {"@@@", "x@@@", QByteArray("@\0@\0@\0", 6),
+                                  QByteArray("\xFF\xFE@\0@\0@\0", 8)};
     const QString longValue = QString("1#").repeated(5000);
     struct Case {
         QString text;
@@ -783,7 +801,8 @@ TEST(StatReader, HandheldFilesKeepBlanksQuotesAndLineEndsAsTheIniStoreDoes)
         // Blanks around "=" and around the value, a quoted value.
         {"[4]\r\n7 = 120#\r\n7= 130# \r\n7-Zeiten=\"08:00#\"\r\n", " 130# ", "\"08:00#\"", "", "", "", 0},
         // Keys after blanks are no keys: sheet 1 has none, sheet 2 is the highest.
-        {"[4]\r\n 7=100#\r\n 7-Bolus=3#\r\n7-Bolus=4#\r\n7-NS=5\r\n 7-1=90#\r\n\t7-2=95#\r\n7-2=96#\r\n 7-3=97#\r\n",
+        {"[4]\r\n 7=100#\r\n 7-Bolus=3#\r\n7-Bolus=4#\r\n7-NS=5\r\n 7-1=90#\r\n\t7-2=95#\r\n7-2=96#\r\n "
+         "7-3=97#\r\n",
          "", "", "4#", "5", "", 2},
         // A lone CR stays inside a value, but the section's last value ends at it.
         {"[4]\r\n7=120#\r95#\r\n7-Bolus=3#\r4#\r\n[5]\r\n7=1#\r\n", "120#\r95#", "", "3#", "", "", 0},
@@ -792,11 +811,13 @@ TEST(StatReader, HandheldFilesKeepBlanksQuotesAndLineEndsAsTheIniStoreDoes)
         // No CR LF at all: a lone CR ends the value before the LF does.
         {"[4]\n7=120#\r95#\n7-Zeiten=08:00#\n", "120#", "08:00#", "", "", "", 0},
         // Repeated keys in any letter case: the first wins, also when it is empty or blank.
-        {"[4]\r\n7 =110#\r\n7-bolus=\r\n7=  \r\n7=120#\r\n7-BOLUS=4#\r\n7-zeiten=08:00#\r\n7-Zeiten=09:00#\r\n", "  ",
-         "08:00#", "", "", "", 0},
+        {"[4]\r\n7 =110#\r\n7-bolus=\r\n7=  "
+         "\r\n7=120#\r\n7-BOLUS=4#\r\n7-zeiten=08:00#\r\n7-Zeiten=09:00#\r\n",
+         "  ", "08:00#", "", "", "", 0},
         // Headers are lines from "[" to "]" with the name untrimmed; the first section of the
         // name is read, up to the next header.
-        {"[4] \r\n7=100#\r\n[ 4]\r\n7=101#\r\n[4]\r\n7-Zeiten=08:00#\r\n[4]x\r\n7=120#\r\n[4]\r\n7-Bolus=4#\r\n[5]\r\n"
+        {"[4] \r\n7=100#\r\n[ "
+         "4]\r\n7=101#\r\n[4]\r\n7-Zeiten=08:00#\r\n[4]x\r\n7=120#\r\n[4]\r\n7-Bolus=4#\r\n[5]\r\n"
          "7-NS=1\r\n",
          "120#", "08:00#", "", "", "", 0},
         // Neither a value nor the section is cut short.
@@ -810,13 +831,16 @@ TEST(StatReader, HandheldFilesKeepBlanksQuotesAndLineEndsAsTheIniStoreDoes)
         const Case &c = cases[i];
         const DiaryDay &day = reader.day(QDate(2001 + i, 4, 7));
         cIniFile ini(diary.dir + DiaryMonthReader::monthFileName(2001 + i, 4));
-        const std::pair<DiaryText, QString> read[] = {{day.main.glucose, "7"},   {day.main.times, "7-Zeiten"},
-                                                      {day.main.bolus, "7-Bolus"}, {day.nsText, "7-NS"},
+        const std::pair<DiaryText, QString> read[] = {{day.main.glucose, "7"},
+                                                      {day.main.times, "7-Zeiten"},
+                                                      {day.main.bolus, "7-Bolus"},
+                                                      {day.nsText, "7-NS"},
                                                       {day.sheet(1).glucose, "7-1"}};
         const QString expected[] = {c.glucose, c.times, c.bolus, c.ns, c.sheet1};
         for (int k = 0; k < int(std::size(read)); ++k) {
             EXPECT_EQ(read[k].first.toString(), expected[k]) << i << " " << read[k].second.toStdString();
-            EXPECT_EQ(read[k].first.toString(), ini.Load("4", read[k].second)) << i << " " << read[k].second.toStdString();
+            EXPECT_EQ(read[k].first.toString(), ini.Load("4", read[k].second))
+                << i << " " << read[k].second.toStdString();
         }
         EXPECT_EQ(day.sheetCount(), c.sheets) << i;
     }

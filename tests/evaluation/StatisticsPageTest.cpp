@@ -1,9 +1,9 @@
-#include "StatTestHelpers.h"
+#include "evaluation/StatisticsPage.h"
 
 #include "../../tools/gen/DiaryGenerator.h"
+#include "StatTestHelpers.h"
 #include "evaluation/RecordingCanvas.h"
 #include "evaluation/StatisticsDrawing.h"
-#include "evaluation/StatisticsPage.h"
 #include "evaluation/StatisticsRun.h"
 #include "languages/mLanguageText.h"
 #include "store/Clock.h"
@@ -18,17 +18,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QDate kToday(2024, 3, 20);
 
 // A program folder with one patient's data directory, a profile and a fixed clock.
 class StatPageFixture : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         home = tmp.path() + QStringLiteral("/");
@@ -58,8 +58,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Zielbereich]\r\nEinheit=mg/dl\r\nMin=80\r\nMax=160\r\n"
                 "[Bolus-Insuline]\r\nAnzahl=1\r\n1-Name=Lilly Humalog\r\n1-Wirkdauer=" +
-                duration.toLatin1() + "\r\n[Insuline]\r\nBolus=" + bolus.toLatin1() + "\r\n[Weight]\r\nCurrent=" +
-                weight.toLatin1() + "\r\n");
+                duration.toLatin1() + "\r\n[Insuline]\r\nBolus=" + bolus.toLatin1() +
+                "\r\n[Weight]\r\nCurrent=" + weight.toLatin1() + "\r\n");
     }
     template <typename T> T *child(StatisticsPage &page, const char *name)
     {
@@ -301,7 +301,8 @@ TEST(StatTable, TextLinesUnderChartsAndNoValues)
     RecordingCanvas c(4000, 3000);
     ZeichneStatistiken(c, in, data, r);
     EXPECT_EQ(c.texts[0].text, GetLanguageText(86) + " 45, " + GetLanguageText(87) + " 280");
-    EXPECT_EQ(c.texts[1].text, GetLanguageText(252) + " 12, " + GetLanguageText(89) + " 150, " + GetLanguageText(90) + " ");
+    EXPECT_EQ(c.texts[1].text,
+              GetLanguageText(252) + " 12, " + GetLanguageText(89) + " 150, " + GetLanguageText(90) + " ");
     EXPECT_EQ(c.texts[2].text, "6,9");
     EXPECT_EQ(c.texts[2].color, kCanvasBlack);
     in.showHbA1c = false;

@@ -8,12 +8,12 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 struct RefEntry {
     QString section, key, value;
 };
@@ -67,7 +67,8 @@ QList<RefEntry> referenceRead(const QString &text)
 void mustEqual(const QString &got, const QString &want, const char *what)
 {
     if (got != want) {
-        std::fprintf(stderr, "%s: store gave \"%s\", reference \"%s\"\n", what, qPrintable(got), qPrintable(want));
+        std::fprintf(stderr, "%s: store gave \"%s\", reference \"%s\"\n", what, qPrintable(got),
+                     qPrintable(want));
         std::abort();
     }
 }
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!ini.IsUnicode()) {
         const QList<RefEntry> ref = referenceRead(CodePage::decode(bytes, 1252));
         for (const RefEntry &e : ref.mid(0, 200)) {
-            mustEqual(ini.Load(e.section, e.key, QStringLiteral("<none>")), e.value.isEmpty() ? QStringLiteral("<none>") : e.value, "value");
+            mustEqual(ini.Load(e.section, e.key, QStringLiteral("<none>")),
+                      e.value.isEmpty() ? QStringLiteral("<none>") : e.value, "value");
             // Upper case where it keeps the name: "ß" becomes "SS", another key, and section
             // names are matched in lower case, where the micro sign's capital becomes a Greek mu.
             const QString us = e.section.toUpper(), uk = e.key.toUpper();
@@ -107,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!ref.isEmpty() && e.section == ref.front().section)
                 keys << e.key;
         if (!ref.isEmpty())
-            mustEqual(ini.Keys(ref.front().section).join(QLatin1Char('|')), keys.join(QLatin1Char('|')), "keys");
+            mustEqual(ini.Keys(ref.front().section).join(QLatin1Char('|')), keys.join(QLatin1Char('|')),
+                      "keys");
     }
     ini.Load(QStringLiteral("S"), QStringLiteral("k"));
     ini.Keys(QStringLiteral("S"));

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
+namespace
+{
 struct FuzzHost : cIOrvParserEvents {
     unsigned seed = 0;
     int records = 0;
@@ -15,10 +16,18 @@ struct FuzzHost : cIOrvParserEvents {
         seed = seed * 1103515245u + 12345u;
         // Some values carry delimiters and markup so every replacement route is taken.
         switch ((seed >> 16) % 4) {
-        case 0: Value = Fieldname; break;
-        case 1: Value = QStringLiteral("[X]<b>{\\}\r\n\u00fc"); break;
-        case 2: Value = QString(QChar(0)) + Fieldname.left(5); break;
-        default: Value.clear(); break;
+        case 0:
+            Value = Fieldname;
+            break;
+        case 1:
+            Value = QStringLiteral("[X]<b>{\\}\r\n\u00fc");
+            break;
+        case 2:
+            Value = QString(QChar(0)) + Fieldname.left(5);
+            break;
+        default:
+            Value.clear();
+            break;
         }
     }
     void EvalIF(QString &, bool &IsStatementTrue, bool &) override
@@ -45,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parser.setParserType(static_cast<cOrvParser::enmParserType>(data[0] % 4));
     parser.setDeutscheUmlauteErsetzen(data[0] & 0x10);
     parser.SetMaxResultLength(4 * 1024 * 1024);
-    const QString text = CodePage::decode(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)), 1252);
+    const QString text =
+        CodePage::decode(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)), 1252);
     QString result;
     parser.ParseString(text, result);
     parser.ReplaceNotDisplayableChars(text);

@@ -20,10 +20,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 template <typename T> T *make(QWidget *parent, const char *name)
 {
@@ -34,15 +34,16 @@ template <typename T> T *make(QWidget *parent, const char *name)
 
 class FormsTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         MessageBox::setTestMode(true);
         MessageBox::clearShown();
-        folder.writeIni("GlykodoEN.txt", {"[Languagetext]", "900=English", "26=Profile", "27=Overview", "31=Target range from",
-                                          "40=-rule (%1)", "69=&Refresh", "205=&Refresh D", "511=Readings...",
-                                          "513=Before breakfast", "177=1 day", "592=Delete column", "176=Exit %1",
-                                          "108=Please select your language.", "530=&Apply", "901=by the team"});
+        folder.writeIni("GlykodoEN.txt",
+                        {"[Languagetext]", "900=English", "26=Profile", "27=Overview", "31=Target range from",
+                         "40=-rule (%1)", "69=&Refresh", "205=&Refresh D", "511=Readings...",
+                         "513=Before breakfast", "177=1 day", "592=Delete column", "176=Exit %1",
+                         "108=Please select your language.", "530=&Apply", "901=by the team"});
     }
     void TearDown() override
     {
@@ -209,7 +210,7 @@ TEST_F(FormsTest, LanguageDialogCancelReturnsToPreviousLanguage)
 
 class EditorTest : public FormsTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         FormsTest::SetUp();
@@ -219,7 +220,8 @@ protected:
             if (id != 5 && id != 812)
                 lines << QString::number(id) + "=" + BuiltInGermanText(id);
         lines << "901=Tester";
-        lines << "[MustReview]" << "30=-1";
+        lines << "[MustReview]"
+              << "30=-1";
         folder.writeIni("GlykodoTT.txt", lines);
         editor = new frmUebersetzen;
         editor->SpracheUebersetzen("TT");
@@ -255,14 +257,16 @@ TEST_F(EditorTest, OpensOnFirstOpenEntryWithCounters)
     EXPECT_EQ(counter("txtAnzahlUebersetzt"), "418");
     EXPECT_EQ(counter("txtAnzahlRest"), "2");
     EXPECT_EQ(counter("txtAnzahlReview"), "1");
-    EXPECT_EQ(counter("txtAnzahlWorteFehlend"), QString::number(3 + 1)); // "Aventis Insuman Basal" + "Dezember"
+    EXPECT_EQ(counter("txtAnzahlWorteFehlend"),
+              QString::number(3 + 1)); // "Aventis Insuman Basal" + "Dezember"
     EXPECT_EQ(counter("txtAnzahlCompleted"), "99%");
     EXPECT_EQ(editor->findChild<QPlainTextEdit *>("txtDeutsch")->toPlainText(), "Aventis Insuman Basal");
     EXPECT_EQ(editor->findChild<QPlainTextEdit *>("txtEnglisch")->toPlainText(), "");
     EXPECT_FALSE(editor->maintainer());
     EXPECT_TRUE(editor->findChild<QPushButton *>("cmdCopy")->isHidden());
     EXPECT_FALSE(editor->findChild<QComboBox *>("cboType")->isEnabled());
-    EXPECT_EQ(editor->findChild<QComboBox *>("cboType")->currentText(), "Form: Insulin/Pills maintenance (Profile)");
+    EXPECT_EQ(editor->findChild<QComboBox *>("cboType")->currentText(),
+              "Form: Insulin/Pills maintenance (Profile)");
     auto *list = editor->findChild<QComboBox *>("cboSprache");
     QStringList entries;
     for (int i = 0; i < list->count(); ++i)
@@ -273,12 +277,15 @@ TEST_F(EditorTest, OpensOnFirstOpenEntryWithCounters)
 
 TEST_F(EditorTest, NavigationKeys)
 {
-    struct Step { int key; int expectedId; };
+    struct Step {
+        int key;
+        int expectedId;
+    };
     const Step steps[] = {
-        {Qt::Key_F4, 1},   {Qt::Key_F5, 1},   {Qt::Key_F9, 2},   {Qt::Key_F10, 901}, {Qt::Key_F9, 901},
-        {Qt::Key_F5, 900}, {Qt::Key_F7, 5},   // wraps from the end to the first open entry
+        {Qt::Key_F4, 1},   {Qt::Key_F5, 1},   {Qt::Key_F9, 2},  {Qt::Key_F10, 901},
+        {Qt::Key_F9, 901}, {Qt::Key_F5, 900}, {Qt::Key_F7, 5}, // wraps from the end to the first open entry
         {Qt::Key_F7, 30},  {Qt::Key_F7, 812}, {Qt::Key_F6, 30}, {Qt::Key_F6, 5},
-        {Qt::Key_F6, 812}, // wraps backwards from the first open entry to the last
+        {Qt::Key_F6, 812},                    // wraps backwards from the first open entry to the last
         {Qt::Key_F4, 1},   {Qt::Key_F6, 812}, // at the first entry F6 starts from the last
     };
     for (const auto &s : steps) {
@@ -338,7 +345,8 @@ TEST_F(EditorTest, SavingTranslationReviewAndCompletion)
     editor->findChild<QCheckBox *>("chkReview")->setChecked(false);
     MessageBox::clearShown();
     key(Qt::Key_F11);
-    EXPECT_EQ(cIniFile(folder.path("GlykodoTT.txt")).Load("Version", "LangVer"), QString::fromLatin1(kVersionText));
+    EXPECT_EQ(cIniFile(folder.path("GlykodoTT.txt")).Load("Version", "LangVer"),
+              QString::fromLatin1(kVersionText));
     key(Qt::Key_F7);
     ASSERT_EQ(MessageBox::shownTexts().size(), 1);
     EXPECT_TRUE(MessageBox::shownTexts().first().startsWith("Keine Texte mehr zu übersetzen!"));
@@ -352,11 +360,10 @@ TEST_F(EditorTest, PlaceholderCountMustMatch)
     editor->JumpToId();
     ASSERT_EQ(editor->currentId(), 25);
     const std::pair<const char *, bool> cases[] = {
-        {"Uhrzeit ändern?", false},          // no placeholder: refused
-        {"Von %1 %1 nach %2?", false},       // two: refused
-        {"Von %1 nach %2?", true},           // only "%1" is counted
-        {"Von %1 nach?", true},
-        {"", true},                          // empty: no check
+        {"Uhrzeit ändern?", false},                // no placeholder: refused
+        {"Von %1 %1 nach %2?", false},             // two: refused
+        {"Von %1 nach %2?", true},                 // only "%1" is counted
+        {"Von %1 nach?", true},        {"", true}, // empty: no check
     };
     for (const auto &[text, ok] : cases) {
         MessageBox::clearShown();
@@ -408,7 +415,8 @@ TEST_F(EditorTest, FindWithWrapQuestion)
     EXPECT_EQ(editor->currentId(), 701);
     key(Qt::Key_F3); // next match of "Montag" after 701: none -> wrap question
     ASSERT_FALSE(MessageBox::shownTexts().isEmpty());
-    EXPECT_TRUE(MessageBox::shownTexts().last().startsWith("Keinen Treffer mehr gefunden. Am Anfang weitersuchen?"));
+    EXPECT_TRUE(
+        MessageBox::shownTexts().last().startsWith("Keinen Treffer mehr gefunden. Am Anfang weitersuchen?"));
     EXPECT_EQ(editor->currentId(), 701) << "the default answer No keeps the entry";
 
     key(Qt::Key_F4);
@@ -433,7 +441,8 @@ TEST_F(EditorTest, FindWithWrapQuestion)
     EXPECT_EQ(editor->currentId(), first);
     MessageBox::setNextAnswer(QMessageBox::Yes);
     editor->Find(QString(), true);
-    EXPECT_TRUE(MessageBox::shownTexts().last().startsWith("Keinen Treffer mehr gefunden.\n\nNo further matches."));
+    EXPECT_TRUE(
+        MessageBox::shownTexts().last().startsWith("Keinen Treffer mehr gefunden.\n\nNo further matches."));
 }
 
 TEST_F(EditorTest, FindDialogAndCtrlF)
@@ -465,15 +474,19 @@ TEST_F(EditorTest, ClosingSavesADirtyEntry)
     translation()->setPlainText("Aventis Insuman Basal geschlossen");
     editor->findChild<QCheckBox *>("chkReview")->setChecked(true);
     EXPECT_TRUE(editor->close());
-    EXPECT_EQ(cIniFile(folder.path("GlykodoTT.txt")).Load("LanguageText", "5"), "Aventis Insuman Basal geschlossen");
+    EXPECT_EQ(cIniFile(folder.path("GlykodoTT.txt")).Load("LanguageText", "5"),
+              "Aventis Insuman Basal geschlossen");
 }
 
 TEST(TranslationStart, LanguageCodeFromCommandLineAndSettingsIsChecked)
 {
     ProgramFolderFixture folder;
-    const std::pair<QStringList, QString> args[] = {
-        {{"glykodo", "/translate", "Translate:fr"}, "FR"}, {{"Translate:../../x"}, ""}, {{"Translate:ABC"}, ""},
-        {{"Translate:"}, ""}, {{"/translate"}, ""}, {{"translate:D1"}, "D1"}};
+    const std::pair<QStringList, QString> args[] = {{{"glykodo", "/translate", "Translate:fr"}, "FR"},
+                                                    {{"Translate:../../x"}, ""},
+                                                    {{"Translate:ABC"}, ""},
+                                                    {{"Translate:"}, ""},
+                                                    {{"/translate"}, ""},
+                                                    {{"translate:D1"}, "D1"}};
     for (const auto &[a, code] : args)
         EXPECT_EQ(frmUebersetzen::TranslateCodeFromArguments(a), code) << a.join(' ').toStdString();
 

@@ -9,15 +9,17 @@
 #include <QPair>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <ostream>
 
 // Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 class ProgramFolderFixture
 {
-public:
+  public:
     ProgramFolderFixture()
     {
         Paths::SetProgramFolder(dir.path() + QStringLiteral("/"));
@@ -36,7 +38,8 @@ public:
     // An INI text (lines joined with CR LF) encoded in `codePage`.
     void writeIni(const QString &name, const QStringList &lines, int codePage = 1252) const
     {
-        writeBytes(name, CodePage::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), codePage));
+        writeBytes(name,
+                   CodePage::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), codePage));
     }
     QByteArray readBytes(const QString &name) const
     {

@@ -5,10 +5,10 @@
 #include "store/cIniFile.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 const QString kShare = QStringLiteral(GLYKODO_SOURCE_DIR "/share/");
 
 TEST(ShippedEnglishFile, TranslatesEveryIdWithTheSamePlaceholders)

@@ -1,16 +1,17 @@
 // Text lookup: fallback chain, placeholders, special ids, code pages and broken language files.
-#include "LanguageTestHelpers.h"
 #include "languages/mLanguageText.h"
-#include "store/cIniFile.h"
 
+#include "LanguageTestHelpers.h"
+#include "store/cIniFile.h"
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class LanguageTextTest : public ::testing::Test
 {
-protected:
+  protected:
     void TearDown() override { InitLanguage(QStringLiteral("DE")); }
     ProgramFolderFixture folder;
 };
@@ -63,15 +64,16 @@ TEST(ReplacePlaceholdersTest, ReplacesInOrderWithoutRescanningArguments)
         {"Synchronisiere %1 zwischen", {"", "", "", "", ""}, "Synchronisiere %1 zwischen"},
         {"%1 und %1", {"a", "", "", "", ""}, "a und a"},
         {"%1%1%1", {"x", "", "", "", ""}, "xxx"},
-        {"%1 %2", {"%1", "b", "", "", ""}, "%1 b"},    // argument 1 is not searched for %1 again
-        {"%1 %2", {"%2", "b", "", "", ""}, "b b"},     // but later arguments replace it
-        {"%1-%7", {"a", "", "", "", ""}, "a-%7"},      // unknown placeholders stay
+        {"%1 %2", {"%1", "b", "", "", ""}, "%1 b"}, // argument 1 is not searched for %1 again
+        {"%1 %2", {"%2", "b", "", "", ""}, "b b"},  // but later arguments replace it
+        {"%1-%7", {"a", "", "", "", ""}, "a-%7"},   // unknown placeholders stay
         {"%5%4%3%2%1", {"1", "2", "3", "4", "5"}, "54321"},
         {"%2 only", {"", "two", "", "", ""}, "two only"},
         {"%10", {"a", "", "", "", ""}, "a0"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ReplacePlaceholders(QString::fromUtf8(c.text), c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]),
+        EXPECT_EQ(ReplacePlaceholders(QString::fromUtf8(c.text), c.args[0], c.args[1], c.args[2], c.args[3],
+                                      c.args[4]),
                   QString::fromUtf8(c.expected))
             << c.text;
     }
@@ -97,8 +99,16 @@ TEST_F(LanguageTextTest, GermanTableHasExactlyTheDocumentedIds)
         for (int i = a; i <= b; ++i)
             expected << i;
     };
-    range(1, 213); range(215, 253); range(500, 536); range(538, 540); range(542, 576);
-    range(578, 612); range(614, 625); range(701, 707); range(750, 774); range(801, 812);
+    range(1, 213);
+    range(215, 253);
+    range(500, 536);
+    range(538, 540);
+    range(542, 576);
+    range(578, 612);
+    range(614, 625);
+    range(701, 707);
+    range(750, 774);
+    range(801, 812);
     EXPECT_EQ(expected.size(), 418);
     EXPECT_EQ(BuiltInTextIds(), expected);
     for (int id : expected)
@@ -108,12 +118,23 @@ TEST_F(LanguageTextTest, GermanTableHasExactlyTheDocumentedIds)
 TEST_F(LanguageTextTest, QuotedBuiltInTexts)
 {
     InitLanguage("DE");
-    const std::pair<int, const char *> quoted[] = {
-        {26, "Profil"}, {30, "Einstellg."}, {526, "Über"}, {40, "'er Regel%1"}, {84, ">>Glykodo - für Windows, PPC, Smartphones<<"},
-        {107, "Sprache"}, {108, "Bitte wählen Sie Ihre Sprache."}, {176, "Beenden %1"},
-        {600, "Synchronisiere %1 zwischen Smartphone und PC..."}, {625, "Daten per Email versenden"},
-        {701, "Montag"}, {707, "Sonntag"}, {801, "Januar"}, {812, "Dezember"}, {18, "Novo Actrapid HM,5"},
-        {235, "Anzahl Hypoglykemien:"}, {560, "Gesamtmenge pro Tag %1 IE."}};
+    const std::pair<int, const char *> quoted[] = {{26, "Profil"},
+                                                   {30, "Einstellg."},
+                                                   {526, "Über"},
+                                                   {40, "'er Regel%1"},
+                                                   {84, ">>Glykodo - für Windows, PPC, Smartphones<<"},
+                                                   {107, "Sprache"},
+                                                   {108, "Bitte wählen Sie Ihre Sprache."},
+                                                   {176, "Beenden %1"},
+                                                   {600, "Synchronisiere %1 zwischen Smartphone und PC..."},
+                                                   {625, "Daten per Email versenden"},
+                                                   {701, "Montag"},
+                                                   {707, "Sonntag"},
+                                                   {801, "Januar"},
+                                                   {812, "Dezember"},
+                                                   {18, "Novo Actrapid HM,5"},
+                                                   {235, "Anzahl Hypoglykemien:"},
+                                                   {560, "Gesamtmenge pro Tag %1 IE."}};
     for (const auto &[id, text] : quoted)
         EXPECT_EQ(GetLanguageText(id), QString::fromUtf8(text)) << id;
     EXPECT_EQ(GetLanguageText(176, " ").trimmed(), "Beenden");
@@ -121,7 +142,8 @@ TEST_F(LanguageTextTest, QuotedBuiltInTexts)
 
 TEST_F(LanguageTextTest, WeekdayMonthAndPageCaptionsFollowTheLanguage)
 {
-    folder.writeIni("GlykodoEN.txt", {"[Languagetext]", "701=Monday", "812=December", "26=Profile", "521=Patient profile", "526=About"});
+    folder.writeIni("GlykodoEN.txt", {"[Languagetext]", "701=Monday", "812=December", "26=Profile",
+                                      "521=Patient profile", "526=About"});
     InitLanguage("DE");
     EXPECT_EQ(WeekdayNames().size(), 7);
     EXPECT_EQ(WeekdayNames().first(), "Montag");
@@ -143,7 +165,8 @@ TEST_F(LanguageTextTest, WeekdayMonthAndPageCaptionsFollowTheLanguage)
 TEST_F(LanguageTextTest, InitLanguageNotifiesOnce)
 {
     int count = 0;
-    auto c = QObject::connect(&LanguageNotifier::instance(), &LanguageNotifier::LanguageChanged, [&] { ++count; });
+    auto c =
+        QObject::connect(&LanguageNotifier::instance(), &LanguageNotifier::LanguageChanged, [&] { ++count; });
     InitLanguage("EN");
     EXPECT_EQ(count, 1);
     ReloadLanguageFiles();
@@ -156,13 +179,23 @@ TEST_F(LanguageTextTest, CodePageFollowsText999)
     // "Профиль" in cp1251, "Προφίλ" in cp1253.
     folder.writeIni("GlykodoRU.txt", {"[Languagetext]", "999=204", QString::fromUtf8("26=Профиль")}, 1251);
     folder.writeIni("GlykodoGR.txt", {"[Languagetext]", "999=161", QString::fromUtf8("26=Προφίλ")}, 1253);
-    folder.writeIni("GlykodoTR.txt", {"[Languagetext]", "999=162abc", QString::fromUtf8("26=Profil ğış")}, 1254);
-    folder.writeIni("GlykodoCZ.txt", {"[Languagetext]", "999=238", QString::fromUtf8("26=Profil ěščř")}, 1250);
+    folder.writeIni("GlykodoTR.txt", {"[Languagetext]", "999=162abc", QString::fromUtf8("26=Profil ğış")},
+                    1254);
+    folder.writeIni("GlykodoCZ.txt", {"[Languagetext]", "999=238", QString::fromUtf8("26=Profil ěščř")},
+                    1250);
     folder.writeIni("GlykodoX.txt", {"[Languagetext]", "999=Cyrillic", "26=Profil"});
 
-    struct Case { const char *code; int charSet; int codePage; const char *text; };
-    const Case cases[] = {{"RU", 204, 1251, "Профиль"}, {"GR", 161, 1253, "Προφίλ"}, {"TR", 162, 1254, "Profil ğış"},
-                          {"CZ", 238, 1250, "Profil ěščř"}, {"X", 0, 1252, "Profil"}};
+    struct Case {
+        const char *code;
+        int charSet;
+        int codePage;
+        const char *text;
+    };
+    const Case cases[] = {{"RU", 204, 1251, "Профиль"},
+                          {"GR", 161, 1253, "Προφίλ"},
+                          {"TR", 162, 1254, "Profil ğış"},
+                          {"CZ", 238, 1250, "Profil ěščř"},
+                          {"X", 0, 1252, "Profil"}};
     for (const auto &c : cases) {
         InitLanguage(c.code);
         EXPECT_EQ(LanguageCharSet(), c.charSet) << c.code;
@@ -196,7 +229,8 @@ TEST_F(LanguageTextTest, BrokenLanguageFilesFallBackWithoutCrash)
         binary.append(char((i * 131 + 7) & 0xFF));
     folder.writeBytes("GlykodoB1.txt", binary);
     folder.writeBytes("GlykodoB2.txt", QByteArray());
-    folder.writeBytes("GlykodoB3.txt", QByteArray("[Languagetext]\r\n26=%7 und %1%1%1\r\n27\r\n=x\r\n[broken\r\n28=ok"));
+    folder.writeBytes("GlykodoB3.txt",
+                      QByteArray("[Languagetext]\r\n26=%7 und %1%1%1\r\n27\r\n=x\r\n[broken\r\n28=ok"));
     folder.writeBytes("GlykodoB4.txt", QByteArray(5 * 1024 * 1024, 'A'));
     // Claims Greek, but was written in cp1252: readable, just not the intended letters.
     folder.writeIni("GlykodoEN.txt", {"[Languagetext]", "28=Statistics"});
@@ -232,8 +266,8 @@ TEST_F(LanguageTextTest, LanguageCodesThatCouldLeaveTheFolderAreRefused)
 
 TEST_F(LanguageTextTest, GermanVariantsAndVersion)
 {
-    const std::pair<const char *, bool> cases[] = {{"DE", true}, {"de", true}, {"D1", true}, {"D9", true}, {"D", false},
-                                                   {"DK", false}, {"EN", false}, {"", false}};
+    const std::pair<const char *, bool> cases[] = {{"DE", true}, {"de", true},  {"D1", true},  {"D9", true},
+                                                   {"D", false}, {"DK", false}, {"EN", false}, {"", false}};
     for (const auto &[code, german] : cases)
         EXPECT_EQ(IsGermanLanguage(QString::fromLatin1(code)), german) << code;
     folder.writeIni("GlykodoNL.txt", {"[Version]", "LangVer=5.0.0", "[Languagetext]", "26=Profiel"});

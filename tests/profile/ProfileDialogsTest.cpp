@@ -1,6 +1,4 @@
 // The profile page and its dialogs driven offscreen, as a user would.
-#include "store/DiaryFixture.h"
-
 #include "languages/mLanguageText.h"
 #include "profile/GlucoseCalculator.h"
 #include "profile/InsulinListModel.h"
@@ -10,13 +8,12 @@
 #include "profile/frmMesszeiten.h"
 #include "profile/frmNeuerPatient.h"
 #include "store/Clock.h"
+#include "store/DiaryFixture.h"
 #include "store/MonthFile.h"
 #include "store/Settings.h"
 #include "store/cIniFile.h"
 #include "store/mGlobSub.h"
 #include "ui/MessageBox.h"
-
-#include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -26,12 +23,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
-
-namespace {
+namespace
+{
 class ProfileUiTest : public DiaryFixture
 {
-protected:
+  protected:
     void SetUp() override
     {
         DiaryFixture::SetUp();
@@ -111,7 +109,8 @@ TEST_F(ProfileUiTest, MeasurementTimesEndOneMinuteBeforeTheNextStart)
     EXPECT_EQ(child<QLineEdit>(&dlg, "txtNachtBis")->text(), QStringLiteral("23:59"));
     child<QPushButton>(&dlg, "cmdSpeichern")->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("Zeiten"), QStringLiteral("NachFruestueck")), QStringLiteral("10:00"));
+    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("Zeiten"), QStringLiteral("NachFruestueck")),
+              QStringLiteral("10:00"));
 
     // AM/PM: typed 13:30 is shown and stored as 1:30p; cancelling writes nothing.
     ValueSettings().amPm = true;
@@ -119,9 +118,11 @@ TEST_F(ProfileUiTest, MeasurementTimesEndOneMinuteBeforeTheNextStart)
     type(child<QLineEdit>(&dlg2, "txtNachMittagessenVon"), QStringLiteral("13:30"));
     EXPECT_EQ(child<QLineEdit>(&dlg2, "txtNachMittagessenVon")->text(), QStringLiteral("1:30p"));
     child<QPushButton>(&dlg2, "cmdAbbrechen")->click();
-    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("Zeiten"), QStringLiteral("NachMittag")), QStringLiteral("14:00"));
+    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("Zeiten"), QStringLiteral("NachMittag")),
+              QStringLiteral("14:00"));
     ASSERT_TRUE(dlg2.save());
-    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("Zeiten"), QStringLiteral("NachMittag")), QStringLiteral("1:30p"));
+    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("Zeiten"), QStringLiteral("NachMittag")),
+              QStringLiteral("1:30p"));
 }
 
 TEST_F(ProfileUiTest, InsulinListRules)
@@ -129,7 +130,8 @@ TEST_F(ProfileUiTest, InsulinListRules)
     InsulinListModel m(InsulinListModel::Bolus, DefaultBolusInsulins());
     int index = -1;
     EXPECT_EQ(m.add(QStringLiteral("  "), QString()), InsulinListModel::EmptyName);
-    EXPECT_EQ(m.add(QStringLiteral("lilly humalog"), QStringLiteral("3"), &index), InsulinListModel::DurationUpdated);
+    EXPECT_EQ(m.add(QStringLiteral("lilly humalog"), QStringLiteral("3"), &index),
+              InsulinListModel::DurationUpdated);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(m.entries().size(), 7);
     EXPECT_EQ(m.entries()[0].duration, 3);
@@ -156,7 +158,8 @@ TEST_F(ProfileUiTest, ShorterBasalListKeepsOldKeysButCountsTen)
     child<QPushButton>(&dlg, "cmdSchliessen")->click();
     cIniFile ini(profile());
     EXPECT_EQ(ini.Load(QStringLiteral("Basis-Insuline"), QStringLiteral("Anzahl")), QStringLiteral("10"));
-    EXPECT_EQ(ini.Load(QStringLiteral("Basis-Insuline"), QStringLiteral("11-Name")), QStringLiteral("Lilly Humaject Basal"));
+    EXPECT_EQ(ini.Load(QStringLiteral("Basis-Insuline"), QStringLiteral("11-Name")),
+              QStringLiteral("Lilly Humaject Basal"));
 }
 
 TEST_F(ProfileUiTest, DeletingTheSelectedBolusInsulinIsRefused)
@@ -188,7 +191,8 @@ TEST_F(ProfileUiTest, NewProfileShowsDefaultsAndEditsMarkThePage)
     EXPECT_TRUE(page.isDirty());
     child<QPushButton>(&page, "cmdProfilSpeichern")->click();
     EXPECT_FALSE(page.isDirty());
-    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("BE-Faktoren"), QStringLiteral("Morgens")), QStringLiteral("1,5"));
+    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("BE-Faktoren"), QStringLiteral("Morgens")),
+              QStringLiteral("1,5"));
 }
 
 TEST_F(ProfileUiTest, UnitSwitchConvertsTheFieldsAndBack)
@@ -204,7 +208,8 @@ TEST_F(ProfileUiTest, UnitSwitchConvertsTheFieldsAndBack)
     unit->setCurrentIndex(0);
     EXPECT_EQ(child<QLineEdit>(&page, "txtZielbereichMin")->text(), QStringLiteral("60"));
     EXPECT_EQ(child<QLineEdit>(&page, "txtZielbereichMax")->text(), QStringLiteral("150"));
-    EXPECT_EQ(child<QLabel>(&page, "lblKorrekturRegelMorgens")->text(), GetLanguageText(40, QStringLiteral(" ")));
+    EXPECT_EQ(child<QLabel>(&page, "lblKorrekturRegelMorgens")->text(),
+              GetLanguageText(40, QStringLiteral(" ")));
     EXPECT_TRUE(page.isDirty());
 }
 
@@ -213,7 +218,8 @@ TEST_F(ProfileUiTest, TypeTwoOffersTabletsAndKeepsTheSelection)
     ProfilePage page;
     page.fProfilLesen();
     child<QRadioButton>(&page, "optTyp2")->click();
-    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("Diabetes-Typ"), QStringLiteral("Typ1")), QStringLiteral("False"));
+    EXPECT_EQ(cIniFile(profile()).Load(QStringLiteral("Diabetes-Typ"), QStringLiteral("Typ1")),
+              QStringLiteral("False"));
     auto *basal = child<QComboBox>(&page, "cboBasis");
     EXPECT_EQ(basal->count(), 29);
     basal->setCurrentIndex(basal->findText(QStringLiteral(" Amaryl (Glimepirid)")));
@@ -249,8 +255,10 @@ TEST_F(ProfileUiTest, PatientsAreAddedSelectedAndDeleted)
         QString name;
         QString message;
     } refused[] = {
-        {QString(), QStringLiteral("Bitte geben Sie den Patientennamen ein oder brechen Sie den Vorgang ab.")},
-        {QStringLiteral("a/b"), QStringLiteral("Der Patientenname darf keines der folgenden Sonderzeichen enthalten: \\/:*?<>|\"")},
+        {QString(),
+         QStringLiteral("Bitte geben Sie den Patientennamen ein oder brechen Sie den Vorgang ab.")},
+        {QStringLiteral("a/b"),
+         QStringLiteral("Der Patientenname darf keines der folgenden Sonderzeichen enthalten: \\/:*?<>|\"")},
     };
     for (const Case &c : refused) {
         MessageBox::clearShown();
@@ -273,7 +281,8 @@ TEST_F(ProfileUiTest, PatientsAreAddedSelectedAndDeleted)
     EXPECT_EQ(changedTo, QStringLiteral("Bert"));
     EXPECT_EQ(Paths::DataDirectory(), Paths::GetDataRoot() + QStringLiteral("Bert/"));
     EXPECT_TRUE(QFile::exists(Paths::GetDataRoot() + QStringLiteral("Bert/GlykodoProfile.dat")));
-    EXPECT_EQ(ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("LetzterPatient")), QStringLiteral("Bert"));
+    EXPECT_EQ(ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("LetzterPatient")),
+              QStringLiteral("Bert"));
 
     // Cancel at the second question deletes nothing; OK and Yes delete.
     MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -294,7 +303,8 @@ TEST_F(ProfileUiTest, ChangedWeightLeavesWeightHistory)
     page.fProfilLesen();
     type(child<QLineEdit>(&page, "txtGewicht"), QStringLiteral("81,5"));
     ASSERT_TRUE(page.fProfilSpeichern());
-    EXPECT_EQ(cIniFile(Paths::DataDirectory() + QStringLiteral("GlykodoData2004-04.dat")).Load(QStringLiteral("4"), QStringLiteral("7-Gew")),
+    EXPECT_EQ(cIniFile(Paths::DataDirectory() + QStringLiteral("GlykodoData2004-04.dat"))
+                  .Load(QStringLiteral("4"), QStringLiteral("7-Gew")),
               QStringLiteral("81,5"));
     // A failed write keeps the page edited and says so.
     type(child<QLineEdit>(&page, "txtGewicht"), QStringLiteral("82"));
@@ -318,8 +328,11 @@ TEST_F(ProfileUiTest, Screenshots)
     frmMesszeiten times(profile());
     frmInsulin ins(profile(), page.profile(), InsulinListModel::Bolus);
     frmNeuerPatient patient;
-    const std::pair<QWidget *, const char *> shots[] = {
-        {&page, "profile.png"}, {&calc, "calculator.png"}, {&times, "times.png"}, {&ins, "insulin.png"}, {&patient, "patient.png"}};
+    const std::pair<QWidget *, const char *> shots[] = {{&page, "profile.png"},
+                                                        {&calc, "calculator.png"},
+                                                        {&times, "times.png"},
+                                                        {&ins, "insulin.png"},
+                                                        {&patient, "patient.png"}};
     for (auto [w, name] : shots) {
         w->show();
         EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));

@@ -1,20 +1,16 @@
 // Templates are user files: malformed ones must give a defined result, never a crash or hang.
 #include "OrvTestHost.h"
-
 #include "reports/cOrvParser.h"
 #include "store/CodePage.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 struct TrueHost : OrvTestHost {
-    TrueHost()
-    {
-        list = RowsOf(2);
-    }
+    TrueHost() { list = RowsOf(2); }
     void EvalIF(QString &, bool &IsStatementTrue, bool &) override { IsStatementTrue = true; }
     void NeedData(QString &Fieldname, QString &Value, bool &) override { Value = Fieldname.left(3); }
 };
@@ -95,7 +91,8 @@ TEST(OrvBadInputTest, MalformedSnippets)
             cOrvParser parser(&host);
             parser.setParserType(type);
             QString result;
-            EXPECT_TRUE(parser.ParseString(s, result)) << s.toStdString() << " " << parser.LastError().toStdString();
+            EXPECT_TRUE(parser.ParseString(s, result))
+                << s.toStdString() << " " << parser.LastError().toStdString();
         }
     }
 }
@@ -103,8 +100,9 @@ TEST(OrvBadInputTest, MalformedSnippets)
 TEST(OrvBadInputTest, RandomBytes)
 {
     QRandomGenerator rng(77);
-    const char pieces[][16] = {"[", "]", "[IF_", "[ENDIF_", "[LIST_START", "[LIST_END", "_1]", "$", "(", "~",
-                               ")", "\\par ", "\\trow", "<", ">", "[$CONST_", "=", "x", "\r\n", "LFILL(3~0)"};
+    const char pieces[][16] = {"[", "]",        "[IF_", "[ENDIF_", "[LIST_START", "[LIST_END", "_1]",
+                               "$", "(",        "~",    ")",       "\\par ",      "\\trow",    "<",
+                               ">", "[$CONST_", "=",    "x",       "\r\n",        "LFILL(3~0)"};
     for (int round = 0; round < 300; ++round) {
         QByteArray bytes;
         const int n = rng.bounded(0, 400);

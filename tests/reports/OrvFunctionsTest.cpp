@@ -82,9 +82,9 @@ TEST(OrvFunctionsTest, WidthLimits)
 
 TEST(OrvFunctionsTest, LeadingNumberReading)
 {
-    const std::pair<QString, qint64> rows[] = {{"12", 12},   {" 12abc", 12}, {"-3", -3},   {"abc", 0}, {"", 0},
-                                               {"2.5", 2},   {"3.5", 4},     {"+7", 7},    {"1e3", 1},
-                                               {"99999999999999999999", 1000000000000000}};
+    const std::pair<QString, qint64> rows[] = {
+        {"12", 12}, {" 12abc", 12}, {"-3", -3}, {"abc", 0}, {"", 0},
+        {"2.5", 2}, {"3.5", 4},     {"+7", 7},  {"1e3", 1}, {"99999999999999999999", 1000000000000000}};
     for (const auto &[text, n] : rows)
         EXPECT_EQ(LeadingNumber(text), n) << text.toStdString();
 }

@@ -1,6 +1,5 @@
 // Template engine: grammar, lists, conditions, constants, escaping per type, limits and files.
 #include "OrvTestHost.h"
-
 #include "reports/cOrvParser.h"
 #include "store/Clock.h"
 
@@ -8,10 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
-
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 QString Parse(cOrvParser &parser, const QString &text, bool *ok = nullptr)
 {
@@ -41,10 +40,21 @@ TEST(OrvParserTest, PlainTemplatesFillAsExpected)
         {"condition true keeps content", "a[IF_A]x[ENDIF_A]b", {}, {{"A", true}}, "axb"},
         {"unanswered condition drops block", "a[IF_A]x[ENDIF_A]b", {}, {}, "ab"},
         {"condition tags ignore case", "[if_A]x[EndIf_a]", {}, {{"A", true}}, "x"},
-        {"block starting the kept content stays", "[IF_A][IF_B]y[ENDIF_B][ENDIF_A]",
-         {{"[IF_B]", "<"}, {"[ENDIF_B]", ">"}}, {{"A", true}, {"B", false}}, "<y>"},
-        {"nested block inside content is evaluated", "[IF_A]x[IF_B]y[ENDIF_B]z[ENDIF_A]", {}, {{"A", true}, {"B", false}}, "xz"},
-        {"unanswered condition keeps the previous answer", "[IF_A]x[IF_B]y[ENDIF_B]z[ENDIF_A]", {}, {{"A", true}}, "xyz"},
+        {"block starting the kept content stays",
+         "[IF_A][IF_B]y[ENDIF_B][ENDIF_A]",
+         {{"[IF_B]", "<"}, {"[ENDIF_B]", ">"}},
+         {{"A", true}, {"B", false}},
+         "<y>"},
+        {"nested block inside content is evaluated",
+         "[IF_A]x[IF_B]y[ENDIF_B]z[ENDIF_A]",
+         {},
+         {{"A", true}, {"B", false}},
+         "xz"},
+        {"unanswered condition keeps the previous answer",
+         "[IF_A]x[IF_B]y[ENDIF_B]z[ENDIF_A]",
+         {},
+         {{"A", true}},
+         "xyz"},
         {"unclosed condition stays as placeholder", "[IF_A]x", {{"[IF_A]", "?"}}, {}, "?x"},
         {"fill left", "[X$LFILL(5~0)]", {{"[X]", "42"}}, {}, "00042"},
         {"substring", "[X$SUBSTRING(1~2)]", {{"[X]", "ABCD"}}, {}, "BC"},
@@ -57,8 +67,16 @@ TEST(OrvParserTest, PlainTemplatesFillAsExpected)
         {"empty fill character fails to empty", "<[X$RFILL(5~)]>", {{"[X]", "ab"}}, {}, "<>"},
         {"constant is removed", "[$CONST_Blau=Farbe]rest", {}, {}, "rest"},
         {"unclosed delimiter stays", "a [b", {}, {}, "a [b"},
-        {"text over 200 characters stays", "[" + QString(199, 'x') + "]", {}, {}, "[" + QString(199, 'x') + "]"},
-        {"198 characters inside is a placeholder", "[" + QString(198, 'x') + "]", {{"[" + QString(198, 'x') + "]", "ok"}}, {}, "ok"},
+        {"text over 200 characters stays",
+         "[" + QString(199, 'x') + "]",
+         {},
+         {},
+         "[" + QString(199, 'x') + "]"},
+        {"198 characters inside is a placeholder",
+         "[" + QString(198, 'x') + "]",
+         {{"[" + QString(198, 'x') + "]", "ok"}},
+         {},
+         "ok"},
         {"list without end tag is text", "a[LIST_START_1][X]", {{"[X]", "no"}}, {}, "a[LIST_START_1][X]"},
         {"unknown function leaves value", "[X$FOO(1)]", {{"[X]", "v"}}, {}, "v"},
     };
@@ -158,10 +176,10 @@ TEST(OrvParserTest, ListsFillRecordByRecord)
         {"record number", "[LIST_START_1][X$RECORDCOUNT] [LIST_END_1]", 3, "1 2 3 "},
         {"list next to text", "a[LIST_START_1][X][LIST_END_1]b[Y]", 1, "aX1b"},
         {"two lists", "[LIST_START_1][X][LIST_END_1]|[LIST_START_2][Y][LIST_END_2]", 2, "X1X2|Y1Y2"},
-        {"nested list drops one character after its end", "[LIST_START_1]<[A]:[LIST_START_2][B],[LIST_END_2]QR>[LIST_END_1]",
-         2, "<A1:B1,B2,R><A2:B1,B2,R>"},
-        {"outer value reaches nested body", "[LIST_START_1][A]-[LIST_START_2][A][B][LIST_END_2]![LIST_END_1]", 2,
-         "A1-A1B1A1B2A2-A2B1A2B2"},
+        {"nested list drops one character after its end",
+         "[LIST_START_1]<[A]:[LIST_START_2][B],[LIST_END_2]QR>[LIST_END_1]", 2, "<A1:B1,B2,R><A2:B1,B2,R>"},
+        {"outer value reaches nested body", "[LIST_START_1][A]-[LIST_START_2][A][B][LIST_END_2]![LIST_END_1]",
+         2, "A1-A1B1A1B2A2-A2B1A2B2"},
     };
     for (const ListCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +254,8 @@ TEST(OrvParserTest, ConditionsInsideNestedListAreLeftToIt)
     host.list = RowsOf(1);
     host.conditions = {{"A", true}};
     cOrvParser parser(&host);
-    EXPECT_EQ(Parse(parser, "[LIST_START_1]([LIST_START_2][IF_A]a[ENDIF_A][LIST_END_2]?)[LIST_END_1]"), "(a)");
+    EXPECT_EQ(Parse(parser, "[LIST_START_1]([LIST_START_2][IF_A]a[ENDIF_A][LIST_END_2]?)[LIST_END_1]"),
+              "(a)");
     EXPECT_EQ(host.events, (QStringList{"LIST:1", "IF:A", "LIST:2"}));
 }
 
@@ -301,7 +320,8 @@ TEST(OrvParserTest, InputLimitsAndSources)
     EXPECT_EQ(parser.LastError(), "Kein zu parsender String und auch keine Quelldatei übergeben!");
     parser.setQuelldatei("/nonexistent/vorlage.txt");
     EXPECT_FALSE(parser.ParseString("", result));
-    EXPECT_TRUE(parser.LastError().startsWith("Beim Öffnen der Parser-Vorlage ist der folgende Fehler aufgetreten: "));
+    EXPECT_TRUE(parser.LastError().startsWith(
+        "Beim Öffnen der Parser-Vorlage ist der folgende Fehler aufgetreten: "));
     EXPECT_GT(parser.LastError().size(), 70);
 }
 
@@ -335,7 +355,8 @@ TEST(OrvParserTest, SpreadsheetModeNeedsItsComponent)
     parser.setParserType(cOrvParser::Excel);
     QString result;
     EXPECT_FALSE(parser.ParseString("x", result));
-    EXPECT_TRUE(parser.LastError().startsWith("Beim Öffnen der Excel-Vorlage trat der folgende Fehler auf: "));
+    EXPECT_TRUE(
+        parser.LastError().startsWith("Beim Öffnen der Excel-Vorlage trat der folgende Fehler auf: "));
 }
 
 TEST(OrvParserTest, CodesPerType)
@@ -441,12 +462,13 @@ TEST(OrvParserTest, RtfTableRowTemplate)
     host.data = {{"[DATUM_VON]", "1.3."}, {"[DATUM_BIS]", "2.3."}};
     cOrvParser parser(&host);
     parser.setParserType(cOrvParser::RTF);
-    const QString templ = "{\\rtf1\\ansi {\\b Bericht [DATUM_VON] bis [DATUM_BIS]}\\par\r\n"
-                          "[LIST_START_1]\\par \\trowd\\cellx3000\\pard\\intbl [TAG]\\cell [BEMERKUNG]\\cell\\row\r\n"
-                          "[LIST_END_1]\\pard\\par\r\n}";
+    const QString templ =
+        "{\\rtf1\\ansi {\\b Bericht [DATUM_VON] bis [DATUM_BIS]}\\par\r\n"
+        "[LIST_START_1]\\par \\trowd\\cellx3000\\pard\\intbl [TAG]\\cell [BEMERKUNG]\\cell\\row\r\n"
+        "[LIST_END_1]\\pard\\par\r\n}";
     const QString row = "\\trowd\\cellx3000\\pard\\intbl TAG%1\\cell BEMERKUNG%1\\cell\\row\r\n";
-    EXPECT_EQ(Parse(parser, templ), "{\\rtf1\\ansi {\\b Bericht 1.3. bis 2.3.}\\par\r\n" + row.arg(1) + row.arg(2)
-                                        + "\\pard\\par\r\n}");
+    EXPECT_EQ(Parse(parser, templ), "{\\rtf1\\ansi {\\b Bericht 1.3. bis 2.3.}\\par\r\n" + row.arg(1) +
+                                        row.arg(2) + "\\pard\\par\r\n}");
 }
 
 TEST(OrvParserTest, NowUsesTheClock)
@@ -457,7 +479,8 @@ TEST(OrvParserTest, NowUsesTheClock)
     Clock::setFixed(QDateTime());
 }
 
-namespace {
+namespace
+{
 struct TableRecordset : cIOrvRecordset {
     QStringList columns;
     QList<QVariantList> rows;
@@ -498,20 +521,23 @@ TEST(OrvParserTest, ShowResultReportsProblems)
 {
     cOrvParser parser;
     EXPECT_FALSE(parser.ShowResult());
-    EXPECT_EQ(parser.LastError(), "Ungültige Verwendung des Parser-Objets: Die ShowResult()-Methode kann nur mit "
-                                  "gesetzter Ergebnisdatei verwendet werden!");
+    EXPECT_EQ(parser.LastError(),
+              "Ungültige Verwendung des Parser-Objets: Die ShowResult()-Methode kann nur mit "
+              "gesetzter Ergebnisdatei verwendet werden!");
     parser.setZieldatei("/nonexistent/out.rtf");
     EXPECT_FALSE(parser.ShowResult());
-    EXPECT_EQ(parser.LastError(), "Beim Öffnen des Dokuments '/nonexistent/out.rtf' ist ein Fehler aufgetreten (2). "
-                                  "Bitte öffnen Sie das Dokument manuell.");
+    EXPECT_EQ(parser.LastError(),
+              "Beim Öffnen des Dokuments '/nonexistent/out.rtf' ist ein Fehler aufgetreten (2). "
+              "Bitte öffnen Sie das Dokument manuell.");
 }
 
-namespace {
+namespace
+{
 struct UrlCatcher : QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> urls;
-public slots:
+  public slots:
     void open(const QUrl &url) { urls.append(url); }
 };
 } // namespace

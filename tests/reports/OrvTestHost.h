@@ -4,16 +4,15 @@
 
 #include <QHash>
 #include <QStringList>
-
 #include <functional>
 
 struct OrvTestHost : cIOrvParserEvents {
-    QHash<QString, QString> data;       // NeedData answers by name
-    QHash<QString, bool> conditions;    // EvalIF answers; absent = not answered
-    QStringList asked;                  // NeedData names in order
-    QStringList events;                 // "IF:cond", "DATA:name", "LIST:nr"
-    QList<bool> conditionEntry;         // IsStatementTrue on entry
-    QString cancelOn;                   // NeedData name that sets Cancel
+    QHash<QString, QString> data;    // NeedData answers by name
+    QHash<QString, bool> conditions; // EvalIF answers; absent = not answered
+    QStringList asked;               // NeedData names in order
+    QStringList events;              // "IF:cond", "DATA:name", "LIST:nr"
+    QList<bool> conditionEntry;      // IsStatementTrue on entry
+    QString cancelOn;                // NeedData name that sets Cancel
     std::function<void(qint16, const QStringList &, QStringList &, bool &, bool &)> list;
     std::function<void(const QString &)> onData;
 
@@ -34,7 +33,8 @@ struct OrvTestHost : cIOrvParserEvents {
         if (conditions.contains(IfStatement))
             IsStatementTrue = conditions.value(IfStatement);
     }
-    void NeedListData(qint16 &ListNr, QStringList &Fieldname, QStringList &Value, bool &EndOfList, bool &Cancel) override
+    void NeedListData(qint16 &ListNr, QStringList &Fieldname, QStringList &Value, bool &EndOfList,
+                      bool &Cancel) override
     {
         events.append(QStringLiteral("LIST:%1").arg(ListNr));
         if (list)

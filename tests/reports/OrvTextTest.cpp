@@ -1,9 +1,9 @@
 // Escaping, unescaping, markup stripping and the single-pass filling of placeholders.
-#include "reports/OrvReplacePlan.h"
 #include "reports/OrvText.h"
 
-#include <QRandomGenerator>
+#include "reports/OrvReplacePlan.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace OrvText;
@@ -28,7 +28,8 @@ TEST(OrvTextTest, EscapePerType)
         {HTML, true, false, "<b>", "<b>"},
         {HTML, false, false, "A&B's\r\nÄß", "A&amp;B&#39;s<br>&Auml;&szlig;"},
         {HTML, true, false, "<i>ö</i>\r\n'", "<i>&ouml;</i><br>&#39;"},
-        {UTF8, false, false, "ÄäÖöÜüß<", "\u00C3\u201E\u00C3\u00A4\u00C3\u2013\u00C3\u00B6\u00C3\u0153\u00C3\u00BC\u00C3\u0178<"},
+        {UTF8, false, false, "ÄäÖöÜüß<",
+         "\u00C3\u201E\u00C3\u00A4\u00C3\u2013\u00C3\u00B6\u00C3\u0153\u00C3\u00BC\u00C3\u0178<"},
         {Excel, false, false, "a\r\nb", "a\nb"},
         {HTML, false, false, nul + "<b>" + nul + "x", "<b>x"},
         {RTF, false, false, nul + "\\page ", "\\page "},
@@ -99,7 +100,8 @@ TEST(OrvTextTest, RtfRowCleanup)
     }
 }
 
-namespace {
+namespace
+{
 // The reference: one replace-all pass per entry.
 QString passByPass(QString text, const QStringList &raws, const QStringList &values)
 {

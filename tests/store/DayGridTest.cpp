@@ -1,17 +1,21 @@
-#include "DiaryFixture.h"
-
 #include "store/DayGrid.h"
+
+#include "DiaryFixture.h"
 #include "store/DeletionRecords.h"
 #include "store/MonthFile.h"
 
-namespace {
+namespace
+{
 class DayGridTest : public DiaryFixture
 {
-protected:
+  protected:
     QString april() const { return dataPath(QStringLiteral("GlykodoData2004-04.dat")); }
     QString del() const { return dataPath(QStringLiteral("GlykodoADel.dat")); }
     QString load(const QString &key) const { return cIniFile(april()).Load(QStringLiteral("4"), key); }
-    QString record(const QString &key) const { return cIniFile(del()).Load(QStringLiteral("Deleted Items"), key); }
+    QString record(const QString &key) const
+    {
+        return cIniFile(del()).Load(QStringLiteral("Deleted Items"), key);
+    }
 };
 } // namespace
 
@@ -41,8 +45,9 @@ TEST_F(DayGridTest, FillTimesDividesGapsHalfToEven)
 
 TEST_F(DayGridTest, ReadDayGridCountsUsedColumns)
 {
-    writeBytes(april(), crlf(QStringLiteral("[4]\n7-NS=1\n7=100#\n7-Zeiten=\n7-Bem=  Notiz  \n7-1-Blutdruck=##130/80#\n"
-                                            "7-1-Zeiten=#######23:00#\n")));
+    writeBytes(april(), crlf(QStringLiteral(
+                            "[4]\n7-NS=1\n7=100#\n7-Zeiten=\n7-Bem=  Notiz  \n7-1-Blutdruck=##130/80#\n"
+                            "7-1-Zeiten=#######23:00#\n")));
     DayGrid g;
     EXPECT_EQ(ReadDayGrid(QDate(2004, 4, 7), false, g), 11);
     EXPECT_EQ(g.columnCount(), 16);
@@ -70,7 +75,8 @@ TEST_F(DayGridTest, EightColumnsWriteAnEmptyFurtherSheet)
     EXPECT_EQ(load(QStringLiteral("7-NS")), QStringLiteral("0"));
     EXPECT_EQ(load(QStringLiteral("7")), QStringLiteral("100#101#102#103#104#105#106#107#"));
     EXPECT_EQ(load(QStringLiteral("7-Bem")), QStringLiteral("voll"));
-    EXPECT_EQ(load(QStringLiteral("7-1-Zeiten")), QStringLiteral("02:40#05:20#08:00#10:40#13:20#16:00#18:40#21:20#"));
+    EXPECT_EQ(load(QStringLiteral("7-1-Zeiten")),
+              QStringLiteral("02:40#05:20#08:00#10:40#13:20#16:00#18:40#21:20#"));
     EXPECT_EQ(load(QStringLiteral("7-1-Aceton")), QStringLiteral("########"));
     EXPECT_EQ(load(QStringLiteral("7-1-Bem")), QString());
     EXPECT_TRUE(readBytes(april()).contains("\r\n7-1-Bem=\r\n"));
@@ -118,7 +124,9 @@ TEST_F(DayGridTest, DeletionKeysFollowTheFileFormat)
     struct Case {
         int sheet, row, column;
         const char *key;
-    } cases[] = {{0, 2, 3, "2004.04.15-0-2-3"}, {1, 8, 0, "2004.04.15-1-8-0"}, {0, 9, 0, "2004.04.15-0-9-0"},
+    } cases[] = {{0, 2, 3, "2004.04.15-0-2-3"},
+                 {1, 8, 0, "2004.04.15-1-8-0"},
+                 {0, 9, 0, "2004.04.15-0-9-0"},
                  {12, 7, 7, "2004.04.15-12-7-7"}};
     for (const Case &c : cases)
         EXPECT_EQ(DeletionKey(QDate(2004, 4, 15), c.sheet, c.row, c.column), QString::fromLatin1(c.key));

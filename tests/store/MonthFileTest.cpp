@@ -1,12 +1,13 @@
-#include "DiaryFixture.h"
-
-#include "store/DeletionRecords.h"
 #include "store/MonthFile.h"
 
-namespace {
+#include "DiaryFixture.h"
+#include "store/DeletionRecords.h"
+
+namespace
+{
 class MonthFileTest : public DiaryFixture
 {
-protected:
+  protected:
     DaySheetState load(const QDate &d, int sheet = 0, bool pump = false)
     {
         DaySheetState s;
@@ -25,7 +26,8 @@ TEST_F(MonthFileTest, LocationOfADate)
     EXPECT_EQ(loc.path, QStringLiteral("/d/GlykodoData2004-04.dat"));
     EXPECT_EQ(loc.section, QStringLiteral("4"));
     EXPECT_EQ(loc.dayKey, QStringLiteral("7"));
-    EXPECT_EQ(MonthFileOf(QDate(2010, 12, 31)).path, Paths::DataDirectory() + QStringLiteral("GlykodoData2010-12.dat"));
+    EXPECT_EQ(MonthFileOf(QDate(2010, 12, 31)).path,
+              Paths::DataDirectory() + QStringLiteral("GlykodoData2010-12.dat"));
     EXPECT_EQ(SheetBaseKey(7, 0), QStringLiteral("7"));
     EXPECT_EQ(SheetBaseKey(7, 1), QStringLiteral("7-1"));
 }
@@ -57,9 +59,10 @@ TEST_F(MonthFileTest, EmptyDaySavedWritesEveryKeyInOrder)
 {
     DaySheetState s = load(QDate(2004, 4, 7));
     ASSERT_TRUE(SaveDay(s));
-    EXPECT_EQ(readBytes(april()), crlf(QStringLiteral("[4]\n7-NS=0\n7-Zeiten=03:00#07:00#10:00#13:00#16:00#18:00#20:00#22:00#\n"
-                                                      "7-Aceton=\n7-BE=\n7-Bolus=\n7-Basis=\n7-Bem=\n7-Blutdruck=\n7=\n"
-                                                      "7-LastUpd=2004.04.07 13:45:10\n")));
+    EXPECT_EQ(readBytes(april()),
+              crlf(QStringLiteral("[4]\n7-NS=0\n7-Zeiten=03:00#07:00#10:00#13:00#16:00#18:00#20:00#22:00#\n"
+                                  "7-Aceton=\n7-BE=\n7-Bolus=\n7-Basis=\n7-Bem=\n7-Blutdruck=\n7=\n"
+                                  "7-LastUpd=2004.04.07 13:45:10\n")));
 }
 
 TEST_F(MonthFileTest, SecondSheetGlucoseIsStoredUnderItsSheetKey)
@@ -77,7 +80,8 @@ TEST_F(MonthFileTest, SecondSheetGlucoseIsStoredUnderItsSheetKey)
     cIniFile ini(april());
     EXPECT_EQ(ini.Load(QStringLiteral("4"), QStringLiteral("7-1")), QStringLiteral("120##95######"));
     EXPECT_EQ(ini.Load(QStringLiteral("4"), QStringLiteral("7-NS")), QStringLiteral("1"));
-    EXPECT_EQ(ini.Load(QStringLiteral("4"), QStringLiteral("7-1-LastUpd")), QStringLiteral("2004.04.07 13:45:10"));
+    EXPECT_EQ(ini.Load(QStringLiteral("4"), QStringLiteral("7-1-LastUpd")),
+              QStringLiteral("2004.04.07 13:45:10"));
 }
 
 TEST_F(MonthFileTest, ChangedTimeOnlyWritesTimesAndEmptyRows)
@@ -86,7 +90,8 @@ TEST_F(MonthFileTest, ChangedTimeOnlyWritesTimesAndEmptyRows)
     s.rows[RowTimes][1] = QStringLiteral("08:30");
     ASSERT_TRUE(SaveDay(s, {QDateTime(QDate(2004, 4, 7), QTime(9, 0)), false, false, {}}));
     const DayRecord rec = ReadMonthDays(april(), 4).value(0);
-    EXPECT_EQ(JoinRow(rec.sheets[0].rows[RowTimes]), QStringLiteral("03:00#08:30#10:00#13:00#16:00#18:00#20:00#22:00#"));
+    EXPECT_EQ(JoinRow(rec.sheets[0].rows[RowTimes]),
+              QStringLiteral("03:00#08:30#10:00#13:00#16:00#18:00#20:00#22:00#"));
     for (int row = RowGlucose; row <= RowPressure; ++row)
         EXPECT_TRUE(RowIsEmpty(rec.sheets[0].rows[row]));
     EXPECT_EQ(rec.sheets[0].lastUpd, QStringLiteral("2004.04.07 09:00:00"));
@@ -107,7 +112,8 @@ TEST_F(MonthFileTest, RemarkLinesRoundTripThroughDoubleBars)
     s.remark = QStringLiteral("Sport\r\nPizza\nspät\rmüde");
     ASSERT_TRUE(SaveDay(s));
     cIniFile ini(april());
-    EXPECT_EQ(ini.Load(QStringLiteral("4"), QStringLiteral("7-Bem")), QStringLiteral("Sport||Pizza||spät||müde"));
+    EXPECT_EQ(ini.Load(QStringLiteral("4"), QStringLiteral("7-Bem")),
+              QStringLiteral("Sport||Pizza||spät||müde"));
     EXPECT_EQ(load(QDate(2004, 4, 7)).remark, QStringLiteral("Sport\nPizza\nspät\nmüde"));
 }
 
@@ -126,7 +132,8 @@ TEST_F(MonthFileTest, DamagedSheetCountsAreClamped)
         int expected;
     } cases[] = {{"x", 0}, {"-5", 0}, {"", 0}, {"2", 2}, {"1,9", 1}, {"99999", 3}, {"1e300", 3}};
     for (const Case &c : cases) {
-        writeBytes(april(), crlf(QStringLiteral("[4]\n7-NS=%1\n7=1#\n7-3=4#\n7-3-Bem=x\n").arg(QLatin1String(c.ns))));
+        writeBytes(april(),
+                   crlf(QStringLiteral("[4]\n7-NS=%1\n7=1#\n7-3=4#\n7-3-Bem=x\n").arg(QLatin1String(c.ns))));
         EXPECT_EQ(load(QDate(2004, 4, 7)).extraSheets, c.expected) << c.ns;
     }
 }
@@ -177,8 +184,9 @@ TEST_F(MonthFileTest, AmPmDefaultCaptionsAreWrittenAsShown)
 
 TEST_F(MonthFileTest, FurtherSheetTimesContinueFromThePreviousSheet)
 {
-    writeBytes(april(), crlf(QStringLiteral("[4]\n7-NS=1\n7-Zeiten=06:00#07:00#08:00#09:00#10:00#11:00#12:00#13:00#\n"
-                                            "7-1-Zeiten=#######23:00#\n")));
+    writeBytes(april(),
+               crlf(QStringLiteral("[4]\n7-NS=1\n7-Zeiten=06:00#07:00#08:00#09:00#10:00#11:00#12:00#13:00#\n"
+                                   "7-1-Zeiten=#######23:00#\n")));
     const DaySheetState s = load(QDate(2004, 4, 7), 1);
     // From 13:00 to 23:00 in eight steps of 75 minutes.
     EXPECT_EQ(JoinRow(s.rows[RowTimes]), QStringLiteral("14:15#15:30#16:45#18:00#19:15#20:30#21:45#23:00#"));
@@ -211,7 +219,8 @@ TEST_F(MonthFileTest, PumpProfileMarkerIsSplitAndRejoined)
     EXPECT_EQ(s.basalProfile, 2);
     EXPECT_EQ(s.basalProfileColumn, 1);
     ASSERT_TRUE(SaveDay(s, {{}, true, true, {}}));
-    EXPECT_EQ(cIniFile(april()).Load(QStringLiteral("4"), QStringLiteral("7-Basis")), QStringLiteral("#12:2#######"));
+    EXPECT_EQ(cIniFile(april()).Load(QStringLiteral("4"), QStringLiteral("7-Basis")),
+              QStringLiteral("#12:2#######"));
 }
 
 TEST_F(MonthFileTest, UnchangedDaysRoundTripByteForByte)
@@ -238,7 +247,8 @@ TEST_F(MonthFileTest, HandheldFileIsReadWholeAndTurnsIntoADesktopFileOnSave)
     // A long handheld month: day 30 lies far beyond the first 10000 characters.
     QString text = QStringLiteral("[4]\r\n");
     for (int d = 1; d <= 30; ++d)
-        text += QStringLiteral("%1-Bem=%2\r\n%1=%3#\r\n").arg(d).arg(QString(400, QLatin1Char('x'))).arg(100 + d);
+        text +=
+            QStringLiteral("%1-Bem=%2\r\n%1=%3#\r\n").arg(d).arg(QString(400, QLatin1Char('x'))).arg(100 + d);
     QByteArray bytes = "@@@";
     for (QChar c : text) {
         bytes.append(char(c.unicode()));
@@ -267,7 +277,8 @@ TEST_F(MonthFileTest, FailedWriteKeepsTheChangeAndRecordsNothing)
     EXPECT_FALSE(SaveDay(s));
     cIniFile::SetFailWrites(false);
     EXPECT_TRUE(s.changed());
-    EXPECT_EQ(cIniFile(april()).Load(QStringLiteral("4"), QStringLiteral("15")), QStringLiteral("120########"));
+    EXPECT_EQ(cIniFile(april()).Load(QStringLiteral("4"), QStringLiteral("15")),
+              QStringLiteral("120########"));
     EXPECT_FALSE(QFile::exists(dataPath(QStringLiteral("GlykodoADel.dat"))));
     EXPECT_TRUE(SaveDay(s));
     EXPECT_TRUE(HasDeletionRecord(QStringLiteral("PC"), QDate(2004, 4, 15), 0, 2, 0));
@@ -275,8 +286,9 @@ TEST_F(MonthFileTest, FailedWriteKeepsTheChangeAndRecordsNothing)
 
 TEST_F(MonthFileTest, BulkReaderReturnsEveryDayWithItsSheets)
 {
-    writeBytes(april(), crlf(QStringLiteral("[4]\n3=100#\n3-Gew=80\n12-NS=1\n12-1-BE=2#\n12-1-Bem=a||b\n31-LastUpd=x\n"
-                                            "[5]\n4=1#\n")));
+    writeBytes(april(),
+               crlf(QStringLiteral("[4]\n3=100#\n3-Gew=80\n12-NS=1\n12-1-BE=2#\n12-1-Bem=a||b\n31-LastUpd=x\n"
+                                   "[5]\n4=1#\n")));
     const QVector<DayRecord> days = ReadMonthDays(2004, 4, Paths::DataDirectory());
     ASSERT_EQ(days.size(), 3);
     EXPECT_EQ(days[0].day, 3);

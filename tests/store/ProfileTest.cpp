@@ -1,13 +1,14 @@
-#include "DiaryFixture.h"
-
-#include "store/MonthFile.h"
-#include "store/Patients.h"
 #include "store/Profile.h"
 
-namespace {
+#include "DiaryFixture.h"
+#include "store/MonthFile.h"
+#include "store/Patients.h"
+
+namespace
+{
 class ProfileTest : public DiaryFixture
 {
-protected:
+  protected:
     QString profile() const { return dataPath(QStringLiteral("GlykodoProfile.dat")); }
     QString load(const QString &sec, const QString &key) const { return cIniFile(profile()).Load(sec, key); }
 };
@@ -34,7 +35,8 @@ TEST_F(ProfileTest, NewPatientGetsDefaultsAndTheDefaultListsAreWritten)
     EXPECT_EQ(p.hba1cLimit, 7);
     EXPECT_EQ(p.slotTimes[SlotNight], QStringLiteral("23:00"));
     EXPECT_EQ(load(QStringLiteral("Basis-Insuline"), QStringLiteral("Anzahl")), QStringLiteral("11"));
-    EXPECT_EQ(load(QStringLiteral("Basis-Insuline"), QStringLiteral("11-Name")), QStringLiteral("Lilly Humaject Basal"));
+    EXPECT_EQ(load(QStringLiteral("Basis-Insuline"), QStringLiteral("11-Name")),
+              QStringLiteral("Lilly Humaject Basal"));
     EXPECT_EQ(load(QStringLiteral("Bolus-Insuline"), QStringLiteral("2-Wirkdauer")), QStringLiteral("2"));
     // Type 1: no tablets were written.
     EXPECT_EQ(load(QStringLiteral("Tabletten"), QStringLiteral("Anzahl")), QString());
@@ -48,13 +50,15 @@ TEST_F(ProfileTest, TargetRangeIsRepaired)
     struct Case {
         const char *unit, *min, *max, *shownMin, *shownMax;
     } cases[] = {
-        {"mg/dl", "180", "80", "80", "180"},  {"mg/dl", "0", "140", "50", "140"},  {"mg/dl", "70", "400", "70", "150"},
-        {"mg/dl", "abc", "-3", "50", "150"},  {"mg/dl", "200", "", "150", "200"},  {"mmol/l", "4,44", "8.26", "4,4", "8,3"},
-        {"mmol/l", "", "", "2,8", "8,3"},     {"mmol/l", "9", "5", "5", "9"},
+        {"mg/dl", "180", "80", "80", "180"}, {"mg/dl", "0", "140", "50", "140"},
+        {"mg/dl", "70", "400", "70", "150"}, {"mg/dl", "abc", "-3", "50", "150"},
+        {"mg/dl", "200", "", "150", "200"},  {"mmol/l", "4,44", "8.26", "4,4", "8,3"},
+        {"mmol/l", "", "", "2,8", "8,3"},    {"mmol/l", "9", "5", "5", "9"},
     };
     for (const Case &c : cases) {
-        writeBytes(profile(), crlf(QStringLiteral("[Zielbereich]\nEinheit=%1\nMin=%2\nMax=%3\n")
-                                       .arg(QLatin1String(c.unit), QLatin1String(c.min), QLatin1String(c.max))));
+        writeBytes(profile(),
+                   crlf(QStringLiteral("[Zielbereich]\nEinheit=%1\nMin=%2\nMax=%3\n")
+                            .arg(QLatin1String(c.unit), QLatin1String(c.min), QLatin1String(c.max))));
         const ProfileData p = ReadProfile(profile(), false);
         EXPECT_EQ(p.targetMin, QString::fromLatin1(c.shownMin)) << c.unit << " " << c.min << "-" << c.max;
         EXPECT_EQ(p.targetMax, QString::fromLatin1(c.shownMax)) << c.unit << " " << c.min << "-" << c.max;
@@ -64,10 +68,11 @@ TEST_F(ProfileTest, TargetRangeIsRepaired)
 
 TEST_F(ProfileTest, GarbageNumbersShowDefaults)
 {
-    writeBytes(profile(), crlf(QStringLiteral("[Diabetes-Typ]\nTyp1=vielleicht\n[Basis-Insuline]\nAnzahl=-4\n"
-                                              "[Bolus-Insuline]\nAnzahl=99999999\n1-Name=A\n1-Wirkdauer=xx\n"
-                                              "[BE-Faktoren]\nMorgens=1,5x\nMittags=zwei\n[Grenzwerte]\nGrafikMin=abc\n"
-                                              "HbA1C=\n[Weight]\nCurrent=7O\n")));
+    writeBytes(profile(),
+               crlf(QStringLiteral("[Diabetes-Typ]\nTyp1=vielleicht\n[Basis-Insuline]\nAnzahl=-4\n"
+                                   "[Bolus-Insuline]\nAnzahl=99999999\n1-Name=A\n1-Wirkdauer=xx\n"
+                                   "[BE-Faktoren]\nMorgens=1,5x\nMittags=zwei\n[Grenzwerte]\nGrafikMin=abc\n"
+                                   "HbA1C=\n[Weight]\nCurrent=7O\n")));
     const ProfileData p = ReadProfile(profile(), false);
     EXPECT_FALSE(p.type1);
     EXPECT_EQ(p.basalInsulins.size(), 11);
@@ -83,8 +88,11 @@ TEST_F(ProfileTest, GarbageNumbersShowDefaults)
 
 TEST_F(ProfileTest, UnitChangeConvertsEveryGlucoseField)
 {
-    UnitFields f{QStringLiteral("60"), QStringLiteral("150"), {QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("0")},
-                 QStringLiteral("50"), QStringLiteral("200")};
+    UnitFields f{QStringLiteral("60"),
+                 QStringLiteral("150"),
+                 {QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("0")},
+                 QStringLiteral("50"),
+                 QStringLiteral("200")};
     EXPECT_FALSE(ConvertUnitFields(f, QStringLiteral("mg/dl")));
     ASSERT_TRUE(ConvertUnitFields(f, QStringLiteral("mmol/l")));
     EXPECT_EQ(f.targetMin, QStringLiteral("3,3"));
@@ -112,11 +120,13 @@ TEST_F(ProfileTest, TabletSelectedAsBasalIsStoredWithUnderscoreAndFoundAgain)
     ASSERT_TRUE(WriteProfile(profile(), p));
     p = ReadProfile(profile());
     ASSERT_EQ(p.tablets.size(), 18);
-    EXPECT_EQ(load(QStringLiteral("Tabletten"), QStringLiteral("12-Name")), QStringLiteral("Amaryl (Glimepirid)"));
+    EXPECT_EQ(load(QStringLiteral("Tabletten"), QStringLiteral("12-Name")),
+              QStringLiteral("Amaryl (Glimepirid)"));
     p.basal = QStringLiteral(" Amaryl (Glimepirid)");
     p.bolus = QStringLiteral("Novo Novorapid");
     ASSERT_TRUE(WriteProfile(profile(), p));
-    EXPECT_EQ(load(QStringLiteral("Insuline"), QStringLiteral("Basis")), QStringLiteral("_Amaryl (Glimepirid)"));
+    EXPECT_EQ(load(QStringLiteral("Insuline"), QStringLiteral("Basis")),
+              QStringLiteral("_Amaryl (Glimepirid)"));
     const ProfileData again = ReadProfile(profile());
     EXPECT_EQ(again.basal, QStringLiteral(" Amaryl (Glimepirid)"));
     EXPECT_EQ(again.bolus, QStringLiteral("Novo Novorapid"));
@@ -126,7 +136,8 @@ TEST_F(ProfileTest, TabletSelectedAsBasalIsStoredWithUnderscoreAndFoundAgain)
 
 TEST_F(ProfileTest, SelectionMatchesWithoutCaseAndOldUnderscoreForm)
 {
-    const QStringList names = {QStringLiteral("Novo Rapid"), QStringLiteral("My_Insulin"), QStringLiteral(" Tab")};
+    const QStringList names = {QStringLiteral("Novo Rapid"), QStringLiteral("My_Insulin"),
+                               QStringLiteral(" Tab")};
     EXPECT_EQ(MatchSelection(names, QStringLiteral("novo rapid")), QStringLiteral("Novo Rapid"));
     EXPECT_EQ(MatchSelection(names, QStringLiteral("Novo_Rapid")), QStringLiteral("Novo Rapid"));
     EXPECT_EQ(MatchSelection(names, QStringLiteral("My_Insulin")), QStringLiteral("My_Insulin"));
@@ -145,12 +156,14 @@ TEST_F(ProfileTest, ChangedWeightGoesIntoTodaysMonthFileOnce)
     EXPECT_EQ(load(QStringLiteral("Weight"), QStringLiteral("Current")), QStringLiteral("81,5"));
     const QString month = dataPath(QStringLiteral("GlykodoData2004-04.dat"));
     EXPECT_EQ(cIniFile(month).Load(QStringLiteral("4"), QStringLiteral("9-Gew")), QStringLiteral("81,5"));
-    EXPECT_EQ(cIniFile(month).Load(QStringLiteral("4"), QStringLiteral("9-LastUpd")), QStringLiteral("2004.04.09 08:00:00"));
+    EXPECT_EQ(cIniFile(month).Load(QStringLiteral("4"), QStringLiteral("9-LastUpd")),
+              QStringLiteral("2004.04.09 08:00:00"));
     const QByteArray before = readBytes(month);
     Clock::setFixed(QDateTime(QDate(2004, 4, 9), QTime(9, 0)));
     ASSERT_TRUE(WriteProfile(profile(), ReadProfile(profile())));
     EXPECT_EQ(readBytes(month), before);
-    EXPECT_EQ(load(QStringLiteral("Ce-Sync"), QStringLiteral("LastUpd")), QStringLiteral("2004.04.09 09:00:00"));
+    EXPECT_EQ(load(QStringLiteral("Ce-Sync"), QStringLiteral("LastUpd")),
+              QStringLiteral("2004.04.09 09:00:00"));
 }
 
 TEST_F(ProfileTest, SlotRangesEndOneMinuteBeforeTheNextSlot)

@@ -1,12 +1,12 @@
-#include "store/Settings.h"
 #include "store/StartUp.h"
-#include "store/cIniFile.h"
 
-#include <gtest/gtest.h>
+#include "store/Settings.h"
+#include "store/cIniFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 TEST(StartUp, DefaultTimesValidation)
 {

@@ -1,10 +1,10 @@
 #include "store/cExtCollection.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
-#include <functional>
-
-namespace {
+namespace
+{
 int errorOf(const std::function<void()> &f)
 {
     try {
@@ -28,8 +28,8 @@ TEST(ExtCollection, OrderKeysAndPositions)
     cExtCollection c;
     c.Add(1, "b");
     c.Add(2, "d");
-    c.Add(0, "a", QVariant("b"));        // before key
-    c.Add(3, "c", QVariant(), 1);        // after position 1 ("b")
+    c.Add(0, "a", QVariant("b"));         // before key
+    c.Add(3, "c", QVariant(), 1);         // after position 1 ("b")
     c.Add(9, "", QVariant(), QVariant()); // no key: appended
     EXPECT_EQ(keys(c), (QStringList{"a", "b", "c", "d", ""}));
     EXPECT_EQ(c.Count(), 5);

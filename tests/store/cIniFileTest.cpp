@@ -1,13 +1,14 @@
-#include "store/Settings.h"
 #include "store/cIniFile.h"
 
-#include <gtest/gtest.h>
+#include "store/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 QByteArray readBytes(const QString &p)
 {
     QFile f(p);
@@ -36,7 +37,7 @@ QByteArray handheld(const QByteArray &ascii, bool trailingCrLf = false)
 
 class IniTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -49,8 +50,9 @@ protected:
 
 TEST_F(IniTest, ReadsCaseInsensitivelyAndLikeOtherWriters)
 {
-    writeBytes(path("a.ini"), "junk=1\r\n[EINSTELLUNGEN]\r\nsprache=DE\r\nLeer=\r\n  Key  =  spaced value  \r\n"
-                              "Quoted=\"with quotes\"\r\nsprache=second\r\n[Other]\nlf=only\n[einstellungen]\r\nx=y\r\n");
+    writeBytes(path("a.ini"),
+               "junk=1\r\n[EINSTELLUNGEN]\r\nsprache=DE\r\nLeer=\r\n  Key  =  spaced value  \r\n"
+               "Quoted=\"with quotes\"\r\nsprache=second\r\n[Other]\nlf=only\n[einstellungen]\r\nx=y\r\n");
     cIniFile ini(path("a.ini"));
     EXPECT_EQ(ini.Load("Einstellungen", "Sprache"), "DE");
     EXPECT_EQ(ini.Load("Einstellungen", "Leer", "dflt"), "dflt");
@@ -68,18 +70,20 @@ TEST_F(IniTest, DesktopWritesPlaceKeysLikeThePlatformWriter)
     const QString p = path("w.ini");
     writeBytes(p, "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n");
     cIniFile ini(p);
-    ini.Save("a", "A", "10");     // replace in place, caller's spelling
-    ini.Save("A", "new", "x");    // new key after the last key of its section
-    ini.Save("C", "c", 3.5);      // new section at the end; number in the system format
-    ini.Save("B", "empty", "");   // an empty value leaves "key="
-    EXPECT_EQ(readBytes(p), QByteArray("[A]\r\nA=10\r\nnew=x\r\n\r\n[B]\r\nb=2\r\nempty=\r\n\r\n[C]\r\nc=3,5\r\n"));
+    ini.Save("a", "A", "10");   // replace in place, caller's spelling
+    ini.Save("A", "new", "x");  // new key after the last key of its section
+    ini.Save("C", "c", 3.5);    // new section at the end; number in the system format
+    ini.Save("B", "empty", ""); // an empty value leaves "key="
+    EXPECT_EQ(readBytes(p),
+              QByteArray("[A]\r\nA=10\r\nnew=x\r\n\r\n[B]\r\nb=2\r\nempty=\r\n\r\n[C]\r\nc=3,5\r\n"));
     EXPECT_EQ(ini.Load("C", "c"), "3,5");
 
     const QString fresh = path("sub/fresh.ini");
     QDir().mkpath(path("sub"));
     cIniFile f(fresh);
     f.Save("S", QString::fromUtf8("Übersicht"), QString::fromUtf8("ä€"));
-    EXPECT_EQ(readBytes(fresh), QByteArray("[S]\r\n\xDC" "bersicht=\xE4\x80\r\n"));
+    EXPECT_EQ(readBytes(fresh), QByteArray("[S]\r\n\xDC"
+                                           "bersicht=\xE4\x80\r\n"));
     EXPECT_EQ(f.Load("S", QString::fromUtf8("übersicht")), QString::fromUtf8("ä€"));
 }
 
@@ -152,12 +156,13 @@ TEST_F(IniTest, HandheldEditsInPlaceOutsideTheDataRoot)
     const QString p = path("out/h.dat");
     writeBytes(p, handheld("[A]\r\na=1\r\n\r\n[B]\r\nb=2"));
     cIniFile ini(p);
-    ini.Save("A", "none", "");   // empty value for a missing key changes nothing
-    ini.Save("B", "c", "3");     // last section without a line end: CR LF first
-    ini.Save("A", "n", "9");     // before the empty line that separates the sections
+    ini.Save("A", "none", ""); // empty value for a missing key changes nothing
+    ini.Save("B", "c", "3");   // last section without a line end: CR LF first
+    ini.Save("A", "n", "9");   // before the empty line that separates the sections
     EXPECT_EQ(readBytes(p), handheld("[A]\r\na=1\r\nn=9\r\n\r\n[B]\r\nb=2\r\nc=3\r\n", true));
-    ini.Save("C", "x", "1");     // new section: exactly one empty line before it
-    EXPECT_EQ(readBytes(p), handheld("[A]\r\na=1\r\nn=9\r\n\r\n[B]\r\nb=2\r\nc=3\r\n\r\n[C]\r\nx=1\r\n", true));
+    ini.Save("C", "x", "1"); // new section: exactly one empty line before it
+    EXPECT_EQ(readBytes(p),
+              handheld("[A]\r\na=1\r\nn=9\r\n\r\n[B]\r\nb=2\r\nc=3\r\n\r\n[C]\r\nx=1\r\n", true));
     cIniFile again(p);
     EXPECT_TRUE(again.IsUnicode());
     EXPECT_EQ(again.Load("C", "x"), "1");
@@ -252,9 +257,13 @@ TEST_F(IniTest, LongHandheldSectionsAreReadWhole)
 TEST_F(IniTest, ByteReaderKeepsTheTextRules)
 {
     const QByteArray longValue(12000, 'v');
-    writeBytes(path("rules.ini"), "  [ Sect ]  \r\n\xA0nbsp\xA0=\xA0value\xA0\r\nellipsis=abc\x85\r\neuro=5\x80\r\n"
-                                  "Zeiten=07:00#\r\n\xDC" "berschrift-L\xE4nge=lang\r\nlong=" + longValue + "\r\n"
-                                  "a=1\r\nb=2\r\na=3\r\nBolus=4\r\nkalium=5\r\n[Other]\r\na=other\r\n");
+    writeBytes(path("rules.ini"),
+               "  [ Sect ]  \r\n\xA0nbsp\xA0=\xA0value\xA0\r\nellipsis=abc\x85\r\neuro=5\x80\r\n"
+               "Zeiten=07:00#\r\n\xDC"
+               "berschrift-L\xE4nge=lang\r\nlong=" +
+                   longValue +
+                   "\r\n"
+                   "a=1\r\nb=2\r\na=3\r\nBolus=4\r\nkalium=5\r\n[Other]\r\na=other\r\n");
     struct Case {
         const char *section, *key, *expected;
     } cases[] = {
@@ -268,12 +277,13 @@ TEST_F(IniTest, ByteReaderKeepsTheTextRules)
         {"Other", "a", "other"},
         {"Sect", "b", "2"},
         {"Sect", " a ", "1"},
-        {"Sect", "Bolu\u017F", "4"},    // long s and Kelvin sign fold into ASCII letters
+        {"Sect", "Bolu\u017F", "4"}, // long s and Kelvin sign fold into ASCII letters
         {"Sect", "\u212Aalium", "5"},
     };
     cIniFile ini(path("rules.ini"));
     for (const Case &c : cases)
-        EXPECT_EQ(ini.Load(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), QString::fromUtf8(c.expected))
+        EXPECT_EQ(ini.Load(QString::fromUtf8(c.section), QString::fromUtf8(c.key)),
+                  QString::fromUtf8(c.expected))
             << c.key;
     EXPECT_EQ(ini.Load("Sect", "long").size(), 9999);
 

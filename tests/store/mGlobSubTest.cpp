@@ -1,10 +1,10 @@
 #include "store/mGlobSub.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
-#include <QLocale>
-
-namespace {
+namespace
+{
 struct LocaleGuard {
     explicit LocaleGuard(QLocale l) : old(QLocale()) { QLocale::setDefault(l); }
     ~LocaleGuard() { QLocale::setDefault(old); }
@@ -24,9 +24,9 @@ TEST(ValueRoutines, NumericValueReadsTheLeadingNumber)
     const struct {
         const char *in;
         double out;
-    } cases[] = {{"5,5", 5},     {"120-", 120},  {"139/89", 139}, {"", 0},        {"  42abc", 42},
-                 {"1 2 3", 123}, {"-7.25", -7.25}, {"1e3", 1000},  {"1e", 1},       {"abc", 0},
-                 {"1e999", 0},   {".5", 0.5},    {"+3", 3},       {"1.2.3", 1.2}};
+    } cases[] = {{"5,5", 5},     {"120-", 120},    {"139/89", 139}, {"", 0},       {"  42abc", 42},
+                 {"1 2 3", 123}, {"-7.25", -7.25}, {"1e3", 1000},   {"1e", 1},     {"abc", 0},
+                 {"1e999", 0},   {".5", 0.5},      {"+3", 3},       {"1.2.3", 1.2}};
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(NumericValue(QString::fromUtf8(c.in)), c.out) << c.in;
 }
@@ -36,7 +36,7 @@ TEST(ValueRoutines, ParseNumberTakesCommaOrPoint)
     const struct {
         const char *in;
         float out;
-    } cases[] = {{"7,5", 7.5f}, {"7.5", 7.5f},   {"12", 12},      {"0,05", 0.05f}, {"", 0},
+    } cases[] = {{"7,5", 7.5f},   {"7.5", 7.5f},   {"12", 12},      {"0,05", 0.05f}, {"", 0},
                  {"1,05", 1.05f}, {"-1,5", -1.5f}, {"-0,5", -0.5f}, {"3,", 3},       {"2.5.1", 2.5f}};
     for (const auto &c : cases)
         EXPECT_FLOAT_EQ(ParseNumber(QString::fromUtf8(c.in)), c.out) << c.in;
@@ -96,8 +96,8 @@ TEST(ValueRoutines, TimesOnBothClocks)
     SettingsGuard g;
     const struct {
         const char *in, *out;
-    } to24[] = {{"1:30p", "13:30"}, {"12:15p", "12:15"}, {"9", "09:00"}, {"7:05a", "07:05"}, {"07:00", "07:00"},
-                {"0:20a", "00:20"}, {"12:00a", "12:00"}};
+    } to24[] = {{"1:30p", "13:30"}, {"12:15p", "12:15"}, {"9", "09:00"},     {"7:05a", "07:05"},
+                {"07:00", "07:00"}, {"0:20a", "00:20"},  {"12:00a", "12:00"}};
     for (const auto &c : to24)
         EXPECT_EQ(To24h(c.in), c.out) << c.in;
 

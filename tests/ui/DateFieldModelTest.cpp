@@ -1,12 +1,13 @@
-#include "store/Clock.h"
 #include "ui/DateFieldModel.h"
 
-#include <gtest/gtest.h>
+#include "store/Clock.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
+#include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 struct FixedClock {
     FixedClock() { Clock::setFixed(QDateTime(QDate(2005, 6, 15), QTime(10, 0))); }
     ~FixedClock() { Clock::setFixed(QDateTime()); }
@@ -68,24 +69,19 @@ TEST(DateFieldModel, NewFieldsAndNormalising)
         const char *in;
         const char *out;
     } cases[] = {
-        {"12.01.2004", "12.01.2004"},
-        {"", ""},
-        {"31.04.2004", "30.04.2004"},  // day lowered until valid
-        {"31.02.2004", "29.02.2004"},  // leap year
-        {"31.02.2005", "28.02.2005"},
-        {"29.02.1900", "28.02.1900"},  // century year not divisible by 400
-        {"29.02.2000", "29.02.2000"},
-        {"15.13.2004", "15.12.2004"},  // month above 12
-        {"15.00.2004", "15.01.2004"},  // month below 1
-        {"00.05.2004", "01.05.2004"},  // a zero day is repaired, never lowered below 1
-        {"12-01-2004", "12.01.2004"},  // separators put back
-        {"1.2.2004", "01.02.2004"},    // a valid date in short form
-        {"2004-01-12", "12.01.2004"},  // year first
-        {"12.01.04", "12.01.2004"},
-        {"12.1.2004xx", "15.06.2005"}, // other length: today
-        {"abc", "15.06.2005"},
-        {"ab.cd.efgh", "15.06.2005"},  // nothing to repair: today
-        {"12.01.0000", "15.06.2005"},  // there is no year 0
+        {"12.01.2004", "12.01.2004"}, {"", ""},
+        {"31.04.2004", "30.04.2004"},                               // day lowered until valid
+        {"31.02.2004", "29.02.2004"},                               // leap year
+        {"31.02.2005", "28.02.2005"}, {"29.02.1900", "28.02.1900"}, // century year not divisible by 400
+        {"29.02.2000", "29.02.2000"}, {"15.13.2004", "15.12.2004"}, // month above 12
+        {"15.00.2004", "15.01.2004"},                               // month below 1
+        {"00.05.2004", "01.05.2004"}, // a zero day is repaired, never lowered below 1
+        {"12-01-2004", "12.01.2004"}, // separators put back
+        {"1.2.2004", "01.02.2004"},   // a valid date in short form
+        {"2004-01-12", "12.01.2004"}, // year first
+        {"12.01.04", "12.01.2004"},   {"12.1.2004xx", "15.06.2005"}, // other length: today
+        {"abc", "15.06.2005"},        {"ab.cd.efgh", "15.06.2005"},  // nothing to repair: today
+        {"12.01.0000", "15.06.2005"},                                // there is no year 0
         {"99.99.9999", "31.12.9999"},
     };
     for (const auto &c : cases) {
@@ -106,8 +102,8 @@ TEST(DateFieldModel, TypingDigits)
         int beeps;
         int caretAfter;
     } cases[] = {
-        {"", 0, "12012004", "12.01.2004", 0, 0},   // built left to right, caret wraps at the end
-        {"", 0, "1201", "12.01.", 0, 6},           // separator appended when reached
+        {"", 0, "12012004", "12.01.2004", 0, 0},    // built left to right, caret wraps at the end
+        {"", 0, "1201", "12.01.", 0, 6},            // separator appended when reached
         {"15.06.2005", 0, "4", "15.06.2005", 1, 0}, // day cannot start with 4
         {"15.06.2005", 0, "3", "30.06.2005", 0, 1}, // 35 -> 30
         {"31.06.2005", 1, "5", "05.06.2005", 0, 3}, // 35 typed at the second place -> 05
@@ -225,19 +221,20 @@ TEST(DateFieldModel, Paste)
         {"15.06.2005", 0, 10, "31.02.2004", "29.02.2004", false}, // normalised
         {"15.06.2005", 6, 0, "2004", "15.06.2004", false},        // overwrite at the caret
         {"15.06.2005", 0, 0, "07", "07.06.2005", false},
-        {"15.06.2005", 3, 2, "13", "15.12.2005", false},           // over the selection, then repaired
-        {"15.06.2005", 8, 0, "2004", "15.06.2005", true},          // would run past the end
-        {"15.06.2005", 0, 0, "1-06", "15.06.2005", true},          // destroys a separator
-        {"15.06.2005", 0, 0, "ab", "15.06.2005", true},            // letters
+        {"15.06.2005", 3, 2, "13", "15.12.2005", false},  // over the selection, then repaired
+        {"15.06.2005", 8, 0, "2004", "15.06.2005", true}, // would run past the end
+        {"15.06.2005", 0, 0, "1-06", "15.06.2005", true}, // destroys a separator
+        {"15.06.2005", 0, 0, "ab", "15.06.2005", true},   // letters
         {"15.06.2005", 0, 10, "hello world", "15.06.2005", true},
-        {"", 0, 0, "12", "12", false},                              // partial date, like typing
+        {"", 0, 0, "12", "12", false}, // partial date, like typing
         {"15.06.2005", 0, 0, "", "15.06.2005", false},
     };
     for (const auto &c : cases) {
         DateFieldModel m = german();
         m.setText(QString::fromUtf8(c.start));
         m.setSelection(c.selStart, c.selLength);
-        const auto r = m.paste(QString::fromUtf8(c.clip).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
+        const auto r =
+            m.paste(QString::fromUtf8(c.clip).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
         EXPECT_EQ(m.text(), QString::fromUtf8(c.result)) << c.start << " clip " << c.clip;
         EXPECT_EQ(r.beep, c.beep) << c.start << " clip " << c.clip;
     }
@@ -259,12 +256,25 @@ TEST(DateFieldModel, AnyInputEndsValidOrEmpty)
                 junk += alphabet.at(rng.bounded(alphabet.size()));
             m.setSelection(rng.bounded(-2, 13), rng.bounded(-3, 13));
             switch (rng.bounded(6)) {
-            case 0: m.setText(junk); break;
-            case 1: m.paste(junk); break;
-            case 2: if (!junk.isEmpty()) m.typeChar(junk.at(0)); break;
-            case 3: m.step(rng.bounded(2) ? 1 : -1); break;
-            case 4: m.backspace(); break;
-            default: m.moveRight(false, true); break;
+            case 0:
+                m.setText(junk);
+                break;
+            case 1:
+                m.paste(junk);
+                break;
+            case 2:
+                if (!junk.isEmpty())
+                    m.typeChar(junk.at(0));
+                break;
+            case 3:
+                m.step(rng.bounded(2) ? 1 : -1);
+                break;
+            case 4:
+                m.backspace();
+                break;
+            default:
+                m.moveRight(false, true);
+                break;
             }
             ASSERT_LE(m.text().size(), 10);
             ASSERT_GE(m.caret(), 0);
@@ -281,14 +291,11 @@ TEST(KalenderWoche, WeekOneHoldsTheFirstOfJanuary)
         QDate date;
         int week;
     } cases[] = {
-        {QDate(2004, 1, 12), 3},  // 1 January 2004 is a Thursday
-        {QDate(2004, 1, 1), 1},
-        {QDate(2004, 1, 4), 1},   // Sunday, still week 1
-        {QDate(2004, 1, 5), 2},   // the first Monday starts week 2
-        {QDate(2005, 1, 1), 1},   // Saturday: week 1 here, week 53 in ISO
-        {QDate(2005, 1, 3), 2},
-        {QDate(2007, 12, 31), 53},
-        {QDate(2000, 12, 31), 53},
+        {QDate(2004, 1, 12), 3},                         // 1 January 2004 is a Thursday
+        {QDate(2004, 1, 1), 1},  {QDate(2004, 1, 4), 1}, // Sunday, still week 1
+        {QDate(2004, 1, 5), 2},                          // the first Monday starts week 2
+        {QDate(2005, 1, 1), 1},                          // Saturday: week 1 here, week 53 in ISO
+        {QDate(2005, 1, 3), 2},  {QDate(2007, 12, 31), 53}, {QDate(2000, 12, 31), 53},
     };
     for (const auto &c : cases)
         EXPECT_EQ(KalenderWoche(c.date), c.week) << c.date.toString(Qt::ISODate).toStdString();

@@ -1,9 +1,8 @@
+#include "ui/OrvDateWidget.h"
+
 #include "store/Clock.h"
 #include "ui/KalenderGridWidget.h"
-#include "ui/OrvDateWidget.h"
 #include "ui/frmKalender.h"
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,10 +13,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
 #include <functional>
+#include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 struct Fixture : ::testing::Test {
     void SetUp() override { Clock::setFixed(QDateTime(QDate(2005, 6, 15), QTime(10, 0))); }
     void TearDown() override { Clock::setFixed(QDateTime()); }
@@ -128,10 +128,9 @@ TEST_F(OrvDateTest, CopyAndPaste)
         const char *clip;
         const char *result;
     } cases[] = {
-        {"2004-03-07", "07.03.2004"},   // another order, whole field selected
-        {"01/02/2003", "01.02.2003"},   // other separators, this field's order
-        {"31.02.2004", "29.02.2004"},
-        {"Hallo Welt", "12.01.2004"},   // refused
+        {"2004-03-07", "07.03.2004"},                               // another order, whole field selected
+        {"01/02/2003", "01.02.2003"},                               // other separators, this field's order
+        {"31.02.2004", "29.02.2004"}, {"Hallo Welt", "12.01.2004"}, // refused
         {"", "12.01.2004"},
     };
     for (const auto &c : cases) {

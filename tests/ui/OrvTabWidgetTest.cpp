@@ -1,8 +1,7 @@
-#include "ui/OrvContainerWidget.h"
 #include "ui/OrvTabWidget.h"
-#include "ui/PageIconGui.h"
 
-#include <gtest/gtest.h>
+#include "ui/OrvContainerWidget.h"
+#include "ui/PageIconGui.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,8 +10,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 const char *const kCaptions[] = {"Profil", "Übersicht", "Statistik", "Diagnose", "Einstellungen", "Über"};
 
 // The main window's six pages, each with a line edit so focus can sit on a page.
@@ -118,7 +119,8 @@ TEST(OrvTab, CancelledSwitchKeepsThePreviousPage)
     // With the preview on, the new page is shown while the owner decides, then taken back.
     s.tab.setTabSwitchPreview(true);
     int shownDuringSwitch = -1;
-    QObject::connect(&s.tab, &OrvTab::Switch, &s.tab, [&](int, int, bool *) { shownDuringSwitch = s.shownPage(); });
+    QObject::connect(&s.tab, &OrvTab::Switch, &s.tab,
+                     [&](int, int, bool *) { shownDuringSwitch = s.shownPage(); });
     s.tab.setCurrTab(1);
     EXPECT_EQ(shownDuringSwitch, 1);
     EXPECT_EQ(s.shownPage(), 4);
@@ -183,8 +185,8 @@ TEST(OrvTab, KeyboardMovesToTheNearestUsableTab)
     const struct {
         Qt::Key key;
         int expected;
-    } steps[] = {{Qt::Key_Right, 4}, {Qt::Key_Left, 2}, {Qt::Key_Up, 4}, {Qt::Key_Down, 2},
-                 {Qt::Key_Left, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 0}};
+    } steps[] = {{Qt::Key_Right, 4}, {Qt::Key_Left, 2}, {Qt::Key_Up, 4},  {Qt::Key_Down, 2},
+                 {Qt::Key_Left, 1},  {Qt::Key_Left, 0}, {Qt::Key_Left, 0}};
     for (const auto &st : steps) {
         QTest::keyClick(&s.tab, st.key);
         EXPECT_EQ(s.tab.currTab(), st.expected);

@@ -1,11 +1,12 @@
-#include "ui/OrvProgressBarWidget.h"
 #include "ui/ProgressModel.h"
 
-#include <gtest/gtest.h>
+#include "ui/OrvProgressBarWidget.h"
 
+#include <gtest/gtest.h>
 #include <limits>
 
-namespace {
+namespace
+{
 // Inner width that gives exactly `blocks` blocks of the default size.
 int widthFor(int blocks)
 {
@@ -90,16 +91,16 @@ TEST(ProgressModel, OddInputStaysInRange)
         double remaining;
         int shown;
     } cases[] = {
-        {0, 3, 0, 0, 0},        // no steps: nothing to count
-        {0, 1, 50, 0, 10},      // but a percentage still places the bar
+        {0, 3, 0, 0, 0},   // no steps: nothing to count
+        {0, 1, 50, 0, 10}, // but a percentage still places the bar
         {-4, 2, 0, 0, 0},
-        {10, 1, -30, 0, 2},     // negative percentage is ignored, the step counts
-        {10, 1, 250, 0, 20},    // more than 100 %
-        {10, 25, 0, 0, 20},     // more steps than announced
-        {10, 1, 0, -5, 20},     // negative remaining
-        {10, 1, 0, 50, 0},      // more remaining than steps
+        {10, 1, -30, 0, 2},  // negative percentage is ignored, the step counts
+        {10, 1, 250, 0, 20}, // more than 100 %
+        {10, 25, 0, 0, 20},  // more steps than announced
+        {10, 1, 0, -5, 20},  // negative remaining
+        {10, 1, 0, 50, 0},   // more remaining than steps
         {10, 1, nan, nan, 2},
-        {10, 1, inf, 0, 2},     // not a number one can use: only the step counts
+        {10, 1, inf, 0, 2}, // not a number one can use: only the step counts
         {1000000, 999999, 0, 0, 19},
     };
     for (const auto &c : cases) {

@@ -2,14 +2,13 @@
 // Command registry of glykodo-cli. Each command file registers itself with a static CliCommand.
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 struct CliContext {
-    QStringList args;  // arguments after the command name, global options removed
-    QString patient;   // --patient NAME (empty: the selected / single patient)
-    QString out;       // text to print on success
-    QString error;     // one-line message on bad use or failure
+    QStringList args; // arguments after the command name, global options removed
+    QString patient;  // --patient NAME (empty: the selected / single patient)
+    QString out;      // text to print on success
+    QString error;    // one-line message on bad use or failure
 };
 
 // Returns the exit code: 0 success, 2 bad use (ctx.error set), 1 other failure.
@@ -20,7 +19,7 @@ struct CliCommand {
 };
 
 // Helpers for commands.
-bool CliTakeFlag(QStringList &args, const QString &flag);                  // removes "--flag"
+bool CliTakeFlag(QStringList &args, const QString &flag);                     // removes "--flag"
 bool CliTakeOption(QStringList &args, const QString &option, QString &value); // removes "--opt VALUE"
 // Selects the data directory of ctx.patient (or the settings' choice). False with ctx.error on failure.
 bool CliSelectPatient(CliContext &ctx);

@@ -1,6 +1,5 @@
 // glykodo-cli day YYYY-MM-DD [--json]: one day as the day sheet shows it, every sheet.
 #include "Cli.h"
-
 #include "store/DaySheetState.h"
 #include "store/MonthFile.h"
 
@@ -9,7 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
+namespace
+{
 const char *const kRowKeys[kDataRows] = {"Zeiten", "BZ", "Aceton", "BE", "Bolus", "Basis", "Blutdruck"};
 
 QJsonArray rowJson(const DayRow &row)
@@ -42,7 +42,8 @@ int runDay(CliContext &ctx)
     LoadDay(state);
     const int sheets = state.extraSheets + 1;
     QJsonArray sheetList;
-    QString text = QStringLiteral("%1  file %2  sheets %3\n").arg(date.toString(Qt::ISODate), loc.path).arg(sheets);
+    QString text =
+        QStringLiteral("%1  file %2  sheets %3\n").arg(date.toString(Qt::ISODate), loc.path).arg(sheets);
     for (int s = 0; s < sheets; ++s) {
         state.sheet = s;
         LoadDay(state);
@@ -55,7 +56,9 @@ int runDay(CliContext &ctx)
             QStringList cells;
             for (const QString &c : state.rows[r])
                 cells << (c.isEmpty() ? QStringLiteral(".") : c);
-            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(kRowKeys[r]), -10).arg(cells.join(QLatin1Char(' ')));
+            text += QStringLiteral("  %1 %2\n")
+                        .arg(QLatin1String(kRowKeys[r]), -10)
+                        .arg(cells.join(QLatin1Char(' ')));
         }
         o.insert(QStringLiteral("Bem"), state.remark);
         o.insert(QStringLiteral("LastUpd"), stamp);
@@ -80,5 +83,6 @@ int runDay(CliContext &ctx)
     return 0;
 }
 
-const CliCommand dayCommand("day", "day YYYY-MM-DD [--json]   print one day of the diary, every sheet", runDay);
+const CliCommand dayCommand("day", "day YYYY-MM-DD [--json]   print one day of the diary, every sheet",
+                            runDay);
 } // namespace

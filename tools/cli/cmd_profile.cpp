@@ -1,7 +1,6 @@
 // glykodo-cli profile [--json]: the patient profile as the profile page reads it (defaults and
 // repairs applied; nothing is written).
 #include "Cli.h"
-
 #include "store/Profile.h"
 #include "store/Settings.h"
 #include "store/mGlobSub.h"
@@ -10,13 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
+namespace
+{
 QJsonArray listJson(const QVector<InsulinEntry> &list, bool durations)
 {
     QJsonArray a;
     for (const InsulinEntry &e : list) {
         if (durations)
-            a.append(QJsonObject{{QStringLiteral("Name"), e.name}, {QStringLiteral("Wirkdauer"), e.duration}});
+            a.append(
+                QJsonObject{{QStringLiteral("Name"), e.name}, {QStringLiteral("Wirkdauer"), e.duration}});
         else
             a.append(e.name);
     }
@@ -75,8 +76,9 @@ int runProfile(CliContext &ctx)
     for (auto it = o.begin(); it != o.end(); ++it) {
         QString v;
         if (it->isArray() || it->isObject())
-            v = QString::fromUtf8((it->isArray() ? QJsonDocument(it->toArray()) : QJsonDocument(it->toObject()))
-                                      .toJson(QJsonDocument::Compact));
+            v = QString::fromUtf8(
+                (it->isArray() ? QJsonDocument(it->toArray()) : QJsonDocument(it->toObject()))
+                    .toJson(QJsonDocument::Compact));
         else
             v = it->toVariant().toString();
         t += QStringLiteral("%1: %2\n").arg(it.key(), v);
@@ -85,6 +87,7 @@ int runProfile(CliContext &ctx)
     return 0;
 }
 
-const CliCommand profileCommand("profile", "profile [--json]   print the patient profile as the program reads it",
+const CliCommand profileCommand("profile",
+                                "profile [--json]   print the patient profile as the program reads it",
                                 runProfile);
 } // namespace

@@ -1,6 +1,5 @@
 // glykodo-cli stats: the figures of the statistics table for a period and a time slot.
 #include "Cli.h"
-
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsRun.h"
 #include "languages/mLanguageText.h"
@@ -8,15 +7,15 @@
 #include "store/Settings.h"
 
 #include <QJsonDocument>
-
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 bool parsePeriod(const QString &text, StatZeitraum &z)
 {
     static const QPair<const char *, StatZeitraum> names[] = {
-        {"2w", StatZeitraum::Wochen2}, {"4w", StatZeitraum::Wochen4},  {"6w", StatZeitraum::Wochen6},
+        {"2w", StatZeitraum::Wochen2}, {"4w", StatZeitraum::Wochen4}, {"6w", StatZeitraum::Wochen6},
         {"2m", StatZeitraum::Monate2}, {"3m", StatZeitraum::Monate3}, {"all", StatZeitraum::AlleWerte},
     };
     for (const auto &n : names)
@@ -34,8 +33,9 @@ QDate parseDay(const QString &text)
 
 QString plainText(const StatistikEingabe &in, const Statistikergebnis &r, bool values)
 {
-    QString s = QStringLiteral("%1 - %2\n").arg(in.start.isValid() ? in.start.toString(Qt::ISODate) : QStringLiteral("-"),
-                                                in.end.toString(Qt::ISODate));
+    QString s = QStringLiteral("%1 - %2\n")
+                    .arg(in.start.isValid() ? in.start.toString(Qt::ISODate) : QStringLiteral("-"),
+                         in.end.toString(Qt::ISODate));
     if (!values)
         return s + GetLanguageText(97);
     for (const StatTabellenzeile &row : StatistikTabellenzeilen(in, r))
@@ -45,7 +45,8 @@ QString plainText(const StatistikEingabe &in, const Statistikergebnis &r, bool v
 
 const CliCommand statsCommand(
     "stats",
-    "stats (--period 2w|4w|6w|2m|3m|all | --from YYYY-MM-DD --to YYYY-MM-DD) [--slot 0..7] [--interpolate] [--json]",
+    "stats (--period 2w|4w|6w|2m|3m|all | --from YYYY-MM-DD --to YYYY-MM-DD) [--slot 0..7] [--interpolate] "
+    "[--json]",
     [](CliContext &ctx) {
         QStringList args = ctx.args;
         const bool json = CliTakeFlag(args, QStringLiteral("--json"));
@@ -95,8 +96,10 @@ const CliCommand statsCommand(
         Statistikergebnis r;
         StatistikDaten data;
         const bool values = StatistikMitTabellenwerten(v.eingabe, dir, r, data);
-        ctx.out = json ? QString::fromUtf8(QJsonDocument(StatistikJson(v.eingabe, r, values)).toJson(QJsonDocument::Compact))
-                       : plainText(v.eingabe, r, values);
+        ctx.out = json
+                      ? QString::fromUtf8(
+                            QJsonDocument(StatistikJson(v.eingabe, r, values)).toJson(QJsonDocument::Compact))
+                      : plainText(v.eingabe, r, values);
         return 0;
     });
 

@@ -1,6 +1,5 @@
 // glykodo-cli: the diary from the command line, for scripting and for checking the files.
 #include "Cli.h"
-
 #include "store/Settings.h"
 #include "store/StartUp.h"
 #include "store/mGlobSub.h"
@@ -8,12 +7,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
 #include <map>
 #include <string>
 
-namespace {
+namespace
+{
 struct Entry {
     std::string usage;
     CliHandler handler;

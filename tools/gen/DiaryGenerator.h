@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-
 #include <cstdint>
 
-namespace DiaryGenerator {
+namespace DiaryGenerator
+{
 
 struct Options {
     QDate first;
@@ -22,7 +22,7 @@ struct Options {
 
 class Random
 {
-public:
+  public:
     explicit Random(std::uint32_t seed) : m_state(seed ? seed : 1) {}
     std::uint32_t next()
     {
@@ -33,7 +33,7 @@ public:
     }
     int range(int lo, int hi) { return lo + int(next() % std::uint32_t(hi - lo + 1)); }
 
-private:
+  private:
     std::uint32_t m_state;
 };
 
@@ -74,7 +74,9 @@ inline int write(const QString &dir, const Options &o)
                     }
                     const int minute = (k * 1440) / n + (n <= 24 ? 6 * 60 : 0);
                     const int m = minute % 1440;
-                    times << QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+                    times << QStringLiteral("%1:%2")
+                                 .arg(m / 60, 2, 10, QLatin1Char('0'))
+                                 .arg(m % 60, 2, 10, QLatin1Char('0'));
                     int v = rnd.range(70, 230);
                     QString g = QString::number(v);
                     const int r = rnd.range(0, 99);
@@ -103,7 +105,8 @@ inline int write(const QString &dir, const Options &o)
                 text += key + "-Bem=\r\n";
                 text += key + "-Blutdruck=\r\n";
                 text += key + "=" + row(glucose) + "\r\n";
-                text += key + "-LastUpd=" + d.toString(QStringLiteral("yyyy.MM.dd")).toLatin1() + " 21:00:00\r\n";
+                text +=
+                    key + "-LastUpd=" + d.toString(QStringLiteral("yyyy.MM.dd")).toLatin1() + " 21:00:00\r\n";
             }
         }
         QFile f(dir + QStringLiteral("/GlykodoData%1-%2.dat")
