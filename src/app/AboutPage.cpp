@@ -2,7 +2,7 @@
 
 #include "languages/mLanguageText.h"
 #include "store/Settings.h"
-#include "ui/PageIconGui.h"
+#include "ui/PageIcon.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

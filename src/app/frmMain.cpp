@@ -15,12 +15,12 @@
 #include "store/StartUp.h"
 #include "store/mGlobSub.h"
 #include "ui/MessageBox.h"
-#include "ui/OrvTabWidget.h"
-#include "ui/PageIconGui.h"
+#include "ui/OrvTab.h"
+#include "ui/PageIcon.h"
+#include "ui/Shell.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -117,7 +117,7 @@ bool frmMain::StartUp(const QStringList &arguments)
                 ? Paths::SharedFile("QuickStartDe.doc")
                 : Paths::SharedFile("QuickStartEn.doc");
         if (QFileInfo::exists(doc))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(doc));
+            Shell::open(doc);
     }
 
     for (const QString &a : arguments)

@@ -4,6 +4,7 @@
 #include "store/Settings.h"
 #include "store/StartUp.h"
 #include "ui/MessageBox.h"
+#include "ui/ShellGui.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QString::fromLatin1(kVersionText));
     QApplication::setDesktopFileName(QStringLiteral("glykodo"));
     QApplication::setQuitOnLastWindowClosed(false);
+    Shell::installDesktopHandler();
 
     const QStringList args = app.arguments();
     const QString folder = Paths::ResolveProgramFolder(args);

@@ -10,17 +10,16 @@
 #include "store/Settings.h"
 #include "store/mGlobSub.h"
 #include "ui/MessageBox.h"
+#include "ui/Shell.h"
 #include "ui/frmKalender.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -499,7 +498,7 @@ void DaySheetPage::showDate(const QDate &date)
 void DaySheetPage::openHelp()
 {
     const QString path = HelpDocumentPath(Paths::ProgramFolder(), Settings().language);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!Shell::open(path))
         MessageBox::warning(this, DayLanguageText(DayText::HelpOpenFailed, path));
 }
 
@@ -1318,6 +1317,6 @@ void DaySheetPage::startNutrition()
         return;
     }
     emit syncPauseRequested();
-    QProcess::startDetached(program, {QStringLiteral("/Nutrition")}, Paths::ProgramFolder());
+    Shell::start(program, {QStringLiteral("/Nutrition")}, Paths::ProgramFolder());
     emit syncResumeRequested();
 }

@@ -1,14 +1,14 @@
 #include "evaluation/StatisticsPage.h"
 
 #include "evaluation/DiaryMonthReader.h"
-#include "evaluation/QPainterCanvasGui.h"
+#include "evaluation/QPainterCanvas.h"
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsRun.h"
 #include "languages/mLanguageText.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
-#include "ui/OrvDateWidget.h"
+#include "ui/OrvDate.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -4,8 +4,8 @@
 #include "reports/OrvReplacePlan.h"
 #include "reports/OrvText.h"
 #include "store/CodePage.h"
+#include "ui/Shell.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -260,7 +260,7 @@ bool cOrvParser::ShowResult(quintptr plhWnd)
     int code = 0;
     if (!info.exists())
         code = 2; // file not found
-    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
+    else if (!Shell::open(info.absoluteFilePath()))
         code = 31; // no program associated
     if (code != 0)
         m_lastError = QStringLiteral("Beim Öffnen des Dokuments '") + m_zieldatei +

@@ -77,6 +77,16 @@ void SetLanguageTextProvider(QString (*provider)(int))
     g_textProvider = provider;
 }
 
+QString ProvidedText(int id, const QString &fallback)
+{
+    if (g_textProvider) {
+        QString t = g_textProvider(id);
+        if (!t.isEmpty())
+            return t;
+    }
+    return fallback;
+}
+
 double NumericValue(const QString &text)
 {
     const qsizetype n = text.size();
@@ -412,13 +422,18 @@ QString ShortDateText(const QDate &date)
 {
     if (!date.isValid())
         return {};
-    QString fmt = QLocale().dateFormat(QLocale::ShortFormat);
+    const QLocale loc;
+    QString fmt = loc.dateFormat(QLocale::ShortFormat);
+    // Some locales (C among them) write the month as a name in their short form; a date column
+    // needs numbers, so those get the ISO order.
+    const bool numeric = !fmt.contains(QLatin1String("MMM")) && fmt.contains(QLatin1Char('d')) &&
+                         fmt.contains(QLatin1Char('M')) && fmt.contains(QLatin1Char('y'));
+    if (!numeric)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
     // Show the full year as desktop short dates customarily do.
     if (!fmt.contains(QLatin1String("yyyy")))
         fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    QString s = QLocale().toString(date, fmt);
-    const qsizetype blank = s.indexOf(QLatin1Char(' '));
-    return blank >= 0 ? s.left(blank) : s;
+    return loc.toString(date, fmt.trimmed());
 }
 
 QString FormatNumberGrouped(double value, int decimals)

@@ -45,6 +45,9 @@ QStringList SplitFields(const QString &text, const QString &separator = QStringL
 // Weekday and month names (texts 701-707, 801-812) come from the language module once it is up;
 // until then the German names are used.
 void SetLanguageTextProvider(QString (*provider)(int));
+// A text by id from the registered provider, or the fallback while none is registered or the id
+// has no text. Lets lower layers show language texts without depending on the language module.
+QString ProvidedText(int id, const QString &fallback);
 
 // Whole number from a double, halves to even (the rule wherever no other rounding is named).
 long long RoundHalfEven(double value);

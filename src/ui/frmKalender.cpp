@@ -1,7 +1,7 @@
 #include "ui/frmKalender.h"
 
-#include "languages/mLanguageText.h"
 #include "store/Clock.h"
+#include "store/mGlobSub.h"
 #include "ui/DateFieldModel.h"
 #include "ui/KalenderGridWidget.h"
 
@@ -15,11 +15,9 @@
 
 namespace
 {
-// Language text, or the given default while the text table lacks the id.
 QString textOr(int id, const QString &fallback)
 {
-    const QString t = GetLanguageText(id);
-    return t.isEmpty() ? fallback : t;
+    return ProvidedText(id, fallback);
 }
 
 QToolButton *arrowButton(Qt::ArrowType arrow, const char *name, const QString &tip, QWidget *parent)

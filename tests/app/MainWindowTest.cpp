@@ -3,7 +3,7 @@
 #include "store/Settings.h"
 #include "store/cIniFile.h"
 #include "ui/MessageBox.h"
-#include "ui/OrvTabWidget.h"
+#include "ui/OrvTab.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
-#include "ui/OrvTabWidget.h"
+#include "ui/OrvTab.h"
 
 #include <QApplication>
 #include <QDir>

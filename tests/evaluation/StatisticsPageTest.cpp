@@ -10,7 +10,7 @@
 #include "store/Settings.h"
 #include "store/cIniFile.h"
 #include "ui/MessageBox.h"
-#include "ui/OrvDateWidget.h"
+#include "ui/OrvDate.h"
 
 #include <QCheckBox>
 #include <QDir>

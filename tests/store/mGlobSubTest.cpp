@@ -165,6 +165,26 @@ TEST(ValueRoutines, CaptionsStampsAndNumbers)
     }
 }
 
+// Short dates must stay numeric whatever the locale writes in its own short form; C spells
+// the month out, so it falls back to ISO.
+TEST(ValueRoutines, ShortDateTextIsNumericInEveryLocale)
+{
+    const struct {
+        QLocale locale;
+        const char *expected;
+    } cases[] = {
+        {QLocale::c(), "2004-04-07"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "4/7/2004"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "07/04/2004"},
+        {QLocale(QLocale::German, QLocale::Germany), "07.04.2004"},
+    };
+    for (const auto &c : cases) {
+        LocaleGuard l(c.locale);
+        EXPECT_EQ(ShortDateText(QDate(2004, 4, 7)), QString::fromLatin1(c.expected)) << c.locale.name().toStdString();
+    }
+    EXPECT_EQ(ShortDateText(QDate()), QString());
+}
+
 TEST(ValueRoutines, DecimalCharAndSplitFields)
 {
     SettingsGuard g;

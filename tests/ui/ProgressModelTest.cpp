@@ -1,6 +1,6 @@
 #include "ui/ProgressModel.h"
 
-#include "ui/OrvProgressBarWidget.h"
+#include "ui/OrvProgressBar.h"
 
 #include <gtest/gtest.h>
 #include <limits>

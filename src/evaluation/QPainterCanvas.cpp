@@ -1,4 +1,4 @@
-#include "evaluation/QPainterCanvasGui.h"
+#include "evaluation/QPainterCanvas.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "ui/OrvContainerWidget.h"
+#include "ui/OrvContainer.h"
 
 #include <QLayout>
 #include <QResizeEvent>

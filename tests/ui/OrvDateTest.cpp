@@ -1,4 +1,4 @@
-#include "ui/OrvDateWidget.h"
+#include "ui/OrvDate.h"
 
 #include "store/Clock.h"
 #include "ui/KalenderGridWidget.h"

@@ -1,4 +1,4 @@
-#include "ui/PageIconGui.h"
+#include "ui/PageIcon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

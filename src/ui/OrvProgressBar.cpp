@@ -1,4 +1,4 @@
-#include "ui/OrvProgressBarWidget.h"
+#include "ui/OrvProgressBar.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "ui/OrvTabWidget.h"
+#include "ui/OrvTab.h"
 
-#include "ui/OrvContainerWidget.h"
-#include "ui/PageIconGui.h"
+#include "ui/OrvContainer.h"
+#include "ui/PageIcon.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,0 +1,6 @@
+#pragma once
+// Installs the desktop's way of opening documents and addresses into the shell gateway.
+namespace Shell
+{
+void installDesktopHandler();
+}
