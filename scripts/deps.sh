@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Glykodo needs to build, run and test, when they are missing.
 set -euo pipefail
+# Real package names only: dpkg-query never reports a virtual package as installed.
 pkgs=(build-essential cmake ninja-build pkg-config
-      qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev
+      qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
       libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth fonts-dejavu-core)
+      clang-format
+      xvfb xauth fonts-dejavu-core fonts-liberation2)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,9 +199,9 @@ void fillCombo(QObject *root, const char *name, std::initializer_list<int> ids, 
     cbo->setProperty("Tag", oldTag);
 }
 
-bool isFixedPitch(const QFont &f)
+bool isMarkedFixedPitch(const QWidget *w)
 {
-    return QFontInfo(f).fixedPitch();
+    return w->property("fixedPitch").toBool();
 }
 
 } // namespace
@@ -245,6 +244,28 @@ QString InstalledFontFamily(const QString &face)
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
+QFont FixedPitchFont()
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // Setting the family marks it as the widget's own, so it never inherits the form's face.
+    f.setFamily(QFontDatabase::families().contains(QStringLiteral("DejaVu Sans Mono"))
+                    ? QStringLiteral("DejaVu Sans Mono")
+                    : f.family());
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    return f;
+}
+
+void UseFixedPitchFont(QWidget *w)
+{
+    if (!w)
+        return;
+    QFont f = FixedPitchFont();
+    f.setPointSizeF(w->font().pointSizeF());
+    w->setFont(f);
+    w->setProperty("fixedPitch", true);
+}
+
 QString LanguageFontFace()
 {
     if (LanguageCharSet() != 0)
@@ -264,7 +285,7 @@ void ApplyLanguageFont(QWidget *form)
     for (QWidget *w : children) {
         w->setProperty("charSet", charSet);
         // Only controls with a font of their own need it changed; the others inherit the form's.
-        if (!w->testAttribute(Qt::WA_SetFont) || isFixedPitch(w->font()))
+        if (!w->testAttribute(Qt::WA_SetFont) || isMarkedFixedPitch(w))
             continue;
         QFont f = w->font();
         f.setFamily(family);

@@ -8,14 +8,23 @@
 #include <QList>
 #include <QString>
 
+class QFont;
 class QObject;
 class QWidget;
 
 // Sets the font face for the current language on `form` and every control below it, and records
 // the character set in the dynamic property "charSet". Face: "Arial" for a non-zero character set,
 // else "Malta" for language "MT", else "MS Sans Serif"; a face this machine lacks is replaced by a
-// close one that exists. Fixed-pitch fonts (lists laid out in columns) keep their face.
+// close one that exists. Controls marked with UseFixedPitchFont (lists laid out in columns) keep
+// their face.
 void ApplyLanguageFont(QWidget *form);
+
+// Gives `w` a fixed-pitch font and marks it (property "fixedPitch") so that ApplyLanguageFont
+// leaves it alone. The mark is explicit because whether a face really is fixed-pitch depends on
+// the fonts a machine has installed.
+void UseFixedPitchFont(QWidget *w);
+// The fixed-pitch font the program uses: DejaVu Sans Mono where installed, else the system's.
+QFont FixedPitchFont();
 
 // The face ApplyLanguageFont would choose, and the installed family actually used for it.
 QString LanguageFontFace();

@@ -4,8 +4,10 @@
 #include "store/Settings.h"
 #include "store/cIniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cmath>
 
 namespace
@@ -299,4 +301,42 @@ bool MaintainerMode()
     const QString marker = ReadSetting(QStringLiteral("Glykodo"), QStringLiteral("Translation"),
                                        QStringLiteral("MaintainerMarker"));
     return !marker.trimmed().isEmpty() && QFileInfo(marker.trimmed()).isFile();
+}
+
+QList<AvailableLanguage> AvailableLanguages()
+{
+    QStringList folders{Paths::ProgramFolder()};
+    const QString shippedEN = Paths::SharedFile(QStringLiteral("GlykodoEN.txt"));
+    if (QFileInfo(shippedEN).isFile())
+        folders << QFileInfo(shippedEN).absolutePath();
+    QList<AvailableLanguage> result;
+    QSet<QString> seen;
+    for (const QString &folder : folders) {
+        const QStringList files = QDir(folder).entryList({QStringLiteral("Glykodo*.txt")}, QDir::Files,
+                                                         QDir::Name | QDir::IgnoreCase);
+        for (const QString &f : files) {
+            // Only files that fit the language-file pattern; e.g. the write-check file does not.
+            const QString code = f.mid(7, f.size() - 11).toUpper();
+            if (!IsValidLanguageCode(code) || code == QLatin1String("DE") || seen.contains(code))
+                continue;
+            seen.insert(code);
+            cIniFile store;
+            AvailableLanguage lang{code, {}};
+            if (OpenLanguageFile(LanguageFilePath(code), store))
+                lang.name = store.Load(QStringLiteral("Languagetext"), QStringLiteral("900"));
+            result.append(lang);
+        }
+    }
+    return result;
+}
+
+int LanguageFileCharSet(const QString &code)
+{
+    if (!IsValidLanguageCode(code))
+        return 0;
+    int charSet = 0;
+    cIniFile store;
+    if (!OpenLanguageFile(LanguageFilePath(code), store, &charSet))
+        return 0;
+    return charSet;
 }

@@ -79,5 +79,17 @@ QString WritableTranslationDataPath();
 // Makes sure Glykodo<code>.txt exists in the program folder (copied from the shipped file when
 // there is one, else empty). Returns its path, empty for an invalid code or on failure.
 QString EnsureLanguageFile(const QString &code);
+// A language file that can be translated: its code and the language's own name (text 900, empty
+// when the file has none).
+struct AvailableLanguage {
+    QString code;
+    QString name;
+};
+// The language files in the program folder and beside the shipped English file, German left out
+// (it is built in), each code once, program folder first, sorted by file name.
+QList<AvailableLanguage> AvailableLanguages();
+// The character set a language file declares (text 999); 0 when none or the file is missing.
+int LanguageFileCharSet(const QString &code);
+
 // Maintainer mode: the marker file named by "Translation"/"MaintainerMarker" exists.
 bool MaintainerMode();

@@ -4,14 +4,11 @@
 #include "languages/frmSuchen.h"
 #include "languages/mLanguageText.h"
 #include "store/Settings.h"
-#include "store/cIniFile.h"
 #include "ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -355,28 +351,10 @@ void frmUebersetzen::fillLanguageList()
     if (m_listFilled)
         return;
     m_listFilled = true;
-    QStringList folders{Paths::ProgramFolder()};
-    const QString shippedEN = Paths::SharedFile(QStringLiteral("GlykodoEN.txt"));
-    if (QFileInfo(shippedEN).isFile())
-        folders << QFileInfo(shippedEN).absolutePath();
-    QSet<QString> seen;
-    for (const QString &folder : folders) {
-        const QStringList files = QDir(folder).entryList({QStringLiteral("Glykodo*.txt")}, QDir::Files,
-                                                         QDir::Name | QDir::IgnoreCase);
-        for (const QString &f : files) {
-            // Only files that fit the language-file pattern; e.g. the write-check file does not.
-            const QString code = f.mid(7, f.size() - 11).toUpper();
-            if (!IsValidLanguageCode(code) || code == QLatin1String("DE") || seen.contains(code))
-                continue;
-            seen.insert(code);
-            cIniFile store;
-            QString name;
-            if (OpenLanguageFile(LanguageFilePath(code), store))
-                name = store.Load(QStringLiteral("Languagetext"), QStringLiteral("900"));
-            m_cboSprache->addItem(
-                code + QStringLiteral(" - ") + (name.isEmpty() ? QStringLiteral("???") : name), code);
-        }
-    }
+    for (const AvailableLanguage &lang : AvailableLanguages())
+        m_cboSprache->addItem(lang.code + QStringLiteral(" - ") +
+                                  (lang.name.isEmpty() ? QStringLiteral("???") : lang.name),
+                              lang.code);
 }
 
 void frmUebersetzen::chooseLanguage(int comboIndex)
@@ -395,9 +373,7 @@ void frmUebersetzen::chooseLanguage(int comboIndex)
         return;
     }
     m_code = code;
-    int charSet = 0;
-    cIniFile store;
-    OpenLanguageFile(LanguageFilePath(code), store, &charSet);
+    const int charSet = LanguageFileCharSet(code);
     m_txtDrittsprache->setProperty("charSet", charSet);
     if (charSet != 0) {
         QFont f = m_txtDrittsprache->font();

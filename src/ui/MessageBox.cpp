@@ -88,6 +88,16 @@ void setTestMode(bool on)
 {
     g_testMode = on;
 }
+void clearQueued()
+{
+    g_answers.clear();
+    g_texts.clear();
+    g_paths.clear();
+}
+int queuedCount()
+{
+    return int(g_answers.size() + g_texts.size() + g_paths.size());
+}
 void setNextAnswer(QMessageBox::StandardButton answer)
 {
     g_answers.enqueue(answer);

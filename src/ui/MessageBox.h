@@ -30,6 +30,10 @@ void setNextAnswer(QMessageBox::StandardButton answer);
 void setNextText(const QString &text, bool accepted = true);
 QStringList shownTexts();
 void clearShown();
+// Drops answers, texts and paths still queued, so one test's leftovers never answer the next.
+void clearQueued();
+// Answers still queued (a test that queued more than was asked can check this).
+int queuedCount();
 } // namespace MessageBox
 
 namespace FileDialog

@@ -1,5 +1,6 @@
 // Captions on real widgets, the language dialog and the translation editor, driven offscreen.
 #include "LanguageTestHelpers.h"
+#include "common/TestSeams.h"
 #include "languages/LanguageGui.h"
 #include "languages/frmSprache.h"
 #include "languages/frmUebersetzen.h"
@@ -37,19 +38,14 @@ class FormsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
         folder.writeIni("GlykodoEN.txt",
                         {"[Languagetext]", "900=English", "26=Profile", "27=Overview", "31=Target range from",
                          "40=-rule (%1)", "69=&Refresh", "205=&Refresh D", "511=Readings...",
                          "513=Before breakfast", "177=1 day", "592=Delete column", "176=Exit %1",
                          "108=Please select your language.", "530=&Apply", "901=by the team"});
     }
-    void TearDown() override
-    {
-        InitLanguage("DE");
-        MessageBox::setTestMode(false);
-    }
+    void TearDown() override { InitLanguage("DE"); }
+    ScopedMessages messages;
     ProgramFolderFixture folder;
 };
 
@@ -130,8 +126,8 @@ TEST_F(FormsTest, LanguageFontUsesCharacterSetAndKeepsFixedPitchLists)
     bold.setBold(true);
     own->setFont(bold);
     auto *list = make<QLabel>(&form, "lstFixed");
-    list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const QString fixedFamily = list->font().family();
+    UseFixedPitchFont(list);
+    const QFont fixedFont = list->font();
 
     InitLanguage("RU");
     EXPECT_EQ(LanguageFontFace(), "Arial");
@@ -141,7 +137,8 @@ TEST_F(FormsTest, LanguageFontUsesCharacterSetAndKeepsFixedPitchLists)
     EXPECT_EQ(form.font().family(), InstalledFontFamily("Arial"));
     EXPECT_EQ(own->font().family(), InstalledFontFamily("Arial"));
     EXPECT_TRUE(own->font().bold());
-    EXPECT_EQ(list->font().family(), fixedFamily);
+    EXPECT_EQ(list->font(), fixedFont);
+    EXPECT_TRUE(list->font().fixedPitch());
     EXPECT_FALSE(InstalledFontFamily("Arial").isEmpty());
 
     InitLanguage("DE");
@@ -498,14 +495,13 @@ TEST(TranslationStart, LanguageCodeFromCommandLineAndSettingsIsChecked)
 
     folder.writeIni("Glykodo.ini", {"[Translation]", "Language=pl"});
     ResetSettingsStore();
-    MessageBox::setTestMode(true);
+    ScopedMessages messages;
     frmUebersetzen *editor = StartTranslationEditor({"/translate"});
     ASSERT_TRUE(editor);
     EXPECT_TRUE(QFileInfo::exists(folder.path("GlykodoPL.txt")));
     EXPECT_EQ(editor->model().code(), "PL");
     EXPECT_EQ(editor->currentId(), 1);
     delete editor;
-    MessageBox::setTestMode(false);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // Template engine: grammar, lists, conditions, constants, escaping per type, limits and files.
 #include "OrvTestHost.h"
+#include "common/TestSeams.h"
 #include "reports/cOrvParser.h"
-#include "store/Clock.h"
+#include "ui/Shell.h"
 
-#include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -473,10 +474,9 @@ TEST(OrvParserTest, RtfTableRowTemplate)
 
 TEST(OrvParserTest, NowUsesTheClock)
 {
-    Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    ScopedClock clock(QDate(2024, 3, 5), QTime(14, 7, 9));
     cOrvParser parser;
     EXPECT_EQ(Parse(parser, "[X$NOW]"), "05.03.2024 14:07:09");
-    Clock::setFixed(QDateTime());
 }
 
 namespace
@@ -531,31 +531,25 @@ TEST(OrvParserTest, ShowResultReportsProblems)
               "Bitte öffnen Sie das Dokument manuell.");
 }
 
-namespace
-{
-struct UrlCatcher : QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> urls;
-  public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-} // namespace
-
-TEST(OrvParserTest, ShowResultOpensTargetWithDesktop)
+TEST(OrvParserTest, ShowResultOpensTargetThroughTheShell)
 {
     QTemporaryDir dir;
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
     cOrvParser parser;
     parser.setZieldatei(dir.filePath("r.html"));
     QString result;
     ASSERT_TRUE(parser.ParseString("x", result));
-    EXPECT_FALSE(parser.ShowResult(0));
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(parser.LastError(), "");
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.first(), QUrl::fromLocalFile(dir.filePath("r.html")));
+    {
+        Shell::Recorder shell;
+        EXPECT_FALSE(parser.ShowResult(0));
+        EXPECT_EQ(parser.LastError(), "");
+        ASSERT_EQ(shell.requests().size(), 1);
+        EXPECT_EQ(shell.requests().first().kind, Shell::Request::Open);
+        EXPECT_EQ(shell.requests().first().target, QFileInfo(dir.filePath("r.html")).absoluteFilePath());
+    }
+    {
+        // No program for the document: the parser says so instead of failing silently.
+        Shell::Recorder shell(false);
+        EXPECT_FALSE(parser.ShowResult(0));
+        EXPECT_TRUE(parser.LastError().contains("(31)"));
+    }
 }
-
-#include "OrvParserTest.moc"

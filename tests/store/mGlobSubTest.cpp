@@ -180,7 +180,8 @@ TEST(ValueRoutines, ShortDateTextIsNumericInEveryLocale)
     };
     for (const auto &c : cases) {
         LocaleGuard l(c.locale);
-        EXPECT_EQ(ShortDateText(QDate(2004, 4, 7)), QString::fromLatin1(c.expected)) << c.locale.name().toStdString();
+        EXPECT_EQ(ShortDateText(QDate(2004, 4, 7)), QString::fromLatin1(c.expected))
+            << c.locale.name().toStdString();
     }
     EXPECT_EQ(ShortDateText(QDate()), QString());
 }
