@@ -4,6 +4,7 @@
 #include "store/DeletionRecords.h"
 #include "store/MonthFile.h"
 #include "store/Settings.h"
+#include "store/StoredText.h"
 #include "store/cIniFile.h"
 #include "store/mGlobSub.h"
 
@@ -120,12 +121,26 @@ bool WriteDayGrid(const QDate &date, const DayGrid &grid, int usedColumns)
     DeletionFile deletions(Paths::DataDirectory());
     const int day = date.day();
 
+    // Remarks as stored, per written sheet. A sheet's remark stays even when the sheet has no
+    // values; the remark of a sheet the day no longer keeps joins the last kept sheet's remark,
+    // so no remark is dropped with its sheet.
+    const int ns = q > 0 ? (q - 1) / kColumns : 0;
+    QVector<QString> remarks(q / kColumns + 1);
+    for (int k = 0; k <= ns; ++k)
+        remarks[k] = MultiLineForStore(grid.cell(RowRemark, k * kColumns).trimmed());
+    for (int c = (ns + 1) * kColumns; c < grid.columnCount(); c += kColumns) {
+        const QString dropped = MultiLineForStore(grid.cell(RowRemark, c).trimmed());
+        if (!dropped.isEmpty())
+            remarks[ns] = remarks[ns].isEmpty() ? dropped : remarks[ns] + QStringLiteral("||") + dropped;
+    }
+
     KeyWrites writes;
     for (int k = 0; k <= q / kColumns; ++k) {
         const QString base = SheetBaseKey(day, k);
+        // Cells are single-line values; the remark keeps its line breaks as "||".
         auto cellAt = [&](int row, int j) {
             const int t = k * kColumns + j;
-            return t < q ? grid.cell(row, t) : QString();
+            return t < q ? SingleLineForStore(grid.cell(row, t)) : QString();
         };
         DayRow times;
         for (int j = 0; j < kColumns; ++j)
@@ -138,7 +153,7 @@ bool WriteDayGrid(const QDate &date, const DayGrid &grid, int usedColumns)
                 cells[j] = cellAt(row, j);
             writes.append({base + QString::fromLatin1(kRowSuffix[row]), JoinRow(cells)});
         }
-        writes.append({base + QStringLiteral("-Bem"), cellAt(RowRemark, 0).trimmed()});
+        writes.append({base + QStringLiteral("-Bem"), remarks[k]});
         for (int row = RowTimes; row <= RowPressure; ++row) {
             for (int j = 0; j < kColumns; ++j) {
                 const int t = k * kColumns + j;
@@ -148,7 +163,7 @@ bool WriteDayGrid(const QDate &date, const DayGrid &grid, int usedColumns)
                 if (inLoaded && !inNew) {
                     deletions.record(key, now);
                 } else if (inLoaded && inNew) {
-                    const bool newEmpty = grid.cell(row, t).isEmpty();
+                    const bool newEmpty = cellAt(row, j).isEmpty();
                     const bool oldEmpty = loaded.cell(row, t).isEmpty();
                     if (newEmpty && !oldEmpty)
                         deletions.record(key, now);
@@ -161,7 +176,6 @@ bool WriteDayGrid(const QDate &date, const DayGrid &grid, int usedColumns)
         }
         writes.append({base + QStringLiteral("-LastUpd"), stamp});
     }
-    const int ns = q > 0 ? (q - 1) / kColumns : 0;
     writes.append({QString::number(day) + QStringLiteral("-NS"), QString::number(ns)});
     if (q % kColumns == 0)
         writes.append({SheetBaseKey(day, ns + 1) + QStringLiteral("-Bem"), QString()});

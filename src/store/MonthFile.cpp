@@ -5,6 +5,7 @@
 #include "store/DayGrid.h"
 #include "store/DeletionRecords.h"
 #include "store/Settings.h"
+#include "store/StoredText.h"
 #include "store/cIniFile.h"
 #include "store/mGlobSub.h"
 
@@ -73,21 +74,29 @@ DayRow sheetTimes(const MonthFileReader &r, int day, int sheet, const DayRow &de
     return filled;
 }
 
-QString remarkForStore(QString remark)
+// A row as stored: each cell single-line (a line break would cut the row's line).
+QString rowForStore(const DayRow &cells)
 {
-    remark.replace(QLatin1String("\r\n"), QLatin1String("||"));
-    remark.replace(QLatin1Char('\n'), QLatin1String("||"));
-    remark.replace(QLatin1Char('\r'), QLatin1String("||"));
-    return remark;
+    DayRow c = cells;
+    for (QString &cell : c)
+        cell = SingleLineForStore(cell);
+    return RowValue(c);
 }
 
-// What the store's reader gives back for a written value.
-QString readBackForm(QString v)
+// What the store's reader gives back for a written value: the store's line guard, the code
+// page of the file (characters it lacks become "?"), blanks and one pair of quotes removed, at
+// most 9999 characters.
+QString readBackForm(const QString &written)
 {
-    v = v.trimmed();
+    QString v = CodePage::decode(CodePage::encode(SingleLineForStore(written))).trimmed();
     if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
         v = v.mid(1, v.size() - 2);
     return v.left(9999);
+}
+// The same for a value as the store's parser gave it (blanks and quotes already removed).
+QString parsedForm(const QString &parsed)
+{
+    return CodePage::decode(CodePage::encode(parsed)).left(9999);
 }
 
 } // namespace
@@ -228,7 +237,7 @@ DayRecord ReadDayRecord(const MonthFileReader &r, int day)
         sh.rows[RowBolus] = SplitRow(r.value(base + QStringLiteral("-Bolus")));
         sh.rows[RowBasal] = SplitRow(r.value(base + QStringLiteral("-Basis")));
         sh.rows[RowPressure] = SplitRow(r.value(base + QStringLiteral("-Blutdruck")));
-        sh.remark = r.value(base + QStringLiteral("-Bem")).replace(QLatin1String("||"), QLatin1String("\n"));
+        sh.remark = MultiLineFromStore(r.value(base + QStringLiteral("-Bem")));
         sh.lastUpd = r.value(base + QStringLiteral("-LastUpd"));
     }
     return rec;
@@ -280,7 +289,7 @@ void LoadDay(DaySheetState &state, const LoadDayOptions &options)
     for (int i = 0; i < kColumns; ++i)
         state.rows[RowGlucose][i] = shownGlucose(stored[i], unit, convert);
 
-    state.remark = r.value(base + QStringLiteral("-Bem")).replace(QLatin1String("||"), QLatin1String("\n"));
+    state.remark = MultiLineFromStore(r.value(base + QStringLiteral("-Bem")));
 
     QString last;
     const DayRow times = sheetTimes(r, day, state.sheet, state.defaultTimes, &last);
@@ -329,7 +338,10 @@ bool SaveDay(DaySheetState &state, const SaveDayOptions &options)
     } kOrder[] = {{RowAcetone, "-Aceton"}, {RowBE, "-BE"}, {RowBolus, "-Bolus"}, {RowBasal, "-Basis"}};
 
     RecordRowDeletions(state, RowTimes + 1, state.rows[RowTimes], deletions);
-    writes.append({base + QStringLiteral("-Zeiten"), JoinRow(state.rows[RowTimes])});
+    DayRow times = state.rows[RowTimes];
+    for (QString &t : times)
+        t = SingleLineForStore(t);
+    writes.append({base + QStringLiteral("-Zeiten"), JoinRow(times)});
     for (const auto &o : kOrder) {
         DayRow cells = state.rows[o.row];
         RecordRowDeletions(state, o.row + 1, cells, deletions);
@@ -337,18 +349,18 @@ bool SaveDay(DaySheetState &state, const SaveDayOptions &options)
             state.basalProfileColumn < kColumns && state.basalProfile != 0 &&
             !cells[state.basalProfileColumn].isEmpty())
             cells[state.basalProfileColumn] += QLatin1Char(':') + QString::number(state.basalProfile);
-        writes.append({base + QString::fromLatin1(o.suffix), RowValue(cells)});
+        writes.append({base + QString::fromLatin1(o.suffix), rowForStore(cells)});
     }
     RecordRemarkDeletion(state, state.remark, deletions);
-    writes.append({base + QStringLiteral("-Bem"), remarkForStore(state.remark)});
+    writes.append({base + QStringLiteral("-Bem"), MultiLineForStore(state.remark)});
     RecordRowDeletions(state, RowPressure + 1, state.rows[RowPressure], deletions);
-    writes.append({base + QStringLiteral("-Blutdruck"), RowValue(state.rows[RowPressure])});
+    writes.append({base + QStringLiteral("-Blutdruck"), rowForStore(state.rows[RowPressure])});
     RecordRowDeletions(state, RowGlucose + 1, state.rows[RowGlucose], deletions);
-    writes.append({base, RowValue(state.rows[RowGlucose])});
+    writes.append({base, rowForStore(state.rows[RowGlucose])});
 
     // Weight history lives on the day itself, whatever sheet is shown.
     if (state.date.day() == 1 && ParseNumber(options.profileWeight) > 0)
-        writes.append({loc.dayKey + QStringLiteral("-Gew"), options.profileWeight});
+        writes.append({loc.dayKey + QStringLiteral("-Gew"), SingleLineForStore(options.profileWeight)});
     if (!options.skipTimeStamp) {
         const QDateTime t = options.changeTime.isValid() ? options.changeTime : Clock::now();
         writes.append({base + QStringLiteral("-LastUpd"), FormatTimeStamp(t, true)});
@@ -376,20 +388,34 @@ bool WriteKeysOnce(const QString &path, const QVector<SectionKeyWrite> &writes)
     if (writes.isEmpty())
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // What each key must read back as once everything is written (a later write of the same
+    // key wins).
+    QHash<QString, QHash<QString, QString>> finalValues;
+    for (const auto &w : writes)
+        finalValues[w.section.toLower()].insert(w.key.toLower(), readBackForm(w.value));
     cIniFile store(path);
     qsizetype first = 0;
     if (store.IsUnicode()) {
+        // A handheld file turns into a desktop file with its first write.
         store.Save(writes[0].section, writes[0].key, writes[0].value);
         first = 1;
     }
     store.BeginBatch();
     for (qsizetype i = first; i < writes.size(); ++i)
         store.Save(writes[i].section, writes[i].key, writes[i].value);
-    store.CommitBatch();
+    if (store.InBatch()) {
+        // Check the new text before it replaces the file: a value that would not read back
+        // leaves the file as it was.
+        for (auto s = finalValues.cbegin(); s != finalValues.cend(); ++s)
+            for (auto it = s->cbegin(); it != s->cend(); ++it)
+                if (parsedForm(store.Load(s.key(), it.key())) != it.value()) {
+                    store.CancelBatch();
+                    return false;
+                }
+        if (!store.CommitBatch())
+            return false;
+    }
     // Check every written value against a fresh read of the file.
-    QHash<QString, QHash<QString, QString>> finalValues;
-    for (const auto &w : writes)
-        finalValues[w.section.toLower()].insert(w.key.toLower(), readBackForm(w.value));
     for (auto s = finalValues.cbegin(); s != finalValues.cend(); ++s) {
         const MonthFileReader check(path, s.key());
         for (auto it = s->cbegin(); it != s->cend(); ++it)
@@ -403,6 +429,6 @@ bool WriteWeightHistory(const QDate &day, const QString &weightText, const QStri
 {
     const MonthFileLocation loc = MonthFileOf(day, dataDirectory);
     return WriteKeysOnce(loc.path, loc.section,
-                         {{loc.dayKey + QStringLiteral("-Gew"), weightText},
+                         {{loc.dayKey + QStringLiteral("-Gew"), SingleLineForStore(weightText)},
                           {loc.dayKey + QStringLiteral("-LastUpd"), FormatTimeStamp(Clock::now(), true)}});
 }

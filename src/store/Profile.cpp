@@ -2,6 +2,7 @@
 
 #include "store/Clock.h"
 #include "store/MonthFile.h"
+#include "store/StoredText.h"
 #include "store/cIniFile.h"
 #include "store/mGlobSub.h"
 
@@ -53,7 +54,7 @@ QVector<SectionKeyWrite> listWrites(const QString &section, const QVector<Insuli
     if (countFirst)
         w.append({section, QStringLiteral("Anzahl"), QString::number(entries.size())});
     for (int i = 0; i < entries.size(); ++i) {
-        w.append({section, nameKey(i + 1), entries[i].name});
+        w.append({section, nameKey(i + 1), SingleLineForStore(entries[i].name)});
         if (durations)
             w.append({section, durationKey(i + 1), QString::number(entries[i].duration)});
     }
@@ -321,6 +322,9 @@ bool WriteProfile(const QString &path, const ProfileData &d)
     if (weightChanged)
         w.append({QStringLiteral("Weight"), QStringLiteral("Current"), d.weight.trimmed()});
 
+    // Every profile value is a single line (names, numbers, unit, selections).
+    for (SectionKeyWrite &x : w)
+        x.value = SingleLineForStore(x.value);
     bool ok = WriteKeysOnce(path, w);
     ValueSettings().profileUnit = d.unit;
     if (ok && weightChanged)

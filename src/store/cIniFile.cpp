@@ -2,6 +2,7 @@
 
 #include "store/CodePage.h"
 #include "store/Settings.h"
+#include "store/StoredText.h"
 #include "store/mGlobSub.h"
 
 #include <QDateTime>
@@ -921,8 +922,10 @@ QString cIniFile::Load(const QString &ptSection, const QString &ptKey, const QSt
         return ptDefaultValue;
     QString result;
     if (m_batch && !m_unicode && !m_offline) {
-        // Inside a batch the pending text is the truth.
-        auto pf = parseDesktop(joinLines(m_batchLines));
+        // Inside a batch the pending text is the truth (parsed once until the next edit).
+        if (!m_batchParsed)
+            m_batchParsed = parseDesktop(joinLines(m_batchLines));
+        const IniParsedFile *pf = m_batchParsed.get();
         const int sec = pf->section(ptSection);
         quint32 hint = 0;
         if (sec >= 0)
@@ -1009,11 +1012,14 @@ QString cIniFile::ValueText(const QVariant &v)
     }
 }
 
-void cIniFile::Save(const QString &ptSection, const QString &ptKey, const QVariant &pvValue)
+void cIniFile::Save(const QString &section, const QString &key, const QVariant &pvValue)
 {
     if (m_path.isEmpty() && !m_offline)
         throw IniError(53, "File not found");
-    const QString value = ValueText(pvValue);
+    // A line break would end the line early and make the rest new lines of the file.
+    const QString value = SingleLineForStore(ValueText(pvValue));
+    const QString ptSection = SingleLineForStore(section);
+    const QString ptKey = SingleLineForStore(key);
     if (m_unicode || m_offline) {
         if (m_offline) {
             m_content = saveToContent(m_content, ptSection, ptKey, value);
@@ -1037,6 +1043,7 @@ void cIniFile::Save(const QString &ptSection, const QString &ptKey, const QVaria
     if (m_batch) {
         editDesktopLines(m_batchLines, ptSection, ptKey, value);
         m_batchDirty = true;
+        m_batchParsed.reset();
         return;
     }
     QStringList lines = splitLines(CodePage::decode(readAll(m_path), m_codePage));
@@ -1051,19 +1058,31 @@ void cIniFile::BeginBatch()
         return;
     m_batch = true;
     m_batchDirty = false;
+    m_batchParsed.reset();
     m_batchLines = splitLines(CodePage::decode(readAll(m_path), m_codePage));
 }
 
-void cIniFile::CommitBatch()
+bool cIniFile::CommitBatch()
 {
     if (!m_batch)
-        return;
+        return true;
     m_batch = false;
+    bool ok = true;
     if (m_batchDirty)
-        WriteFileAtomic(m_path, CodePage::encode(joinLines(m_batchLines), m_codePage));
+        ok = WriteFileAtomic(m_path, CodePage::encode(joinLines(m_batchLines), m_codePage));
     m_batchLines.clear();
+    m_batchParsed.reset();
     m_batchDirty = false;
     m_parseStamp = 0;
+    return ok;
+}
+
+void cIniFile::CancelBatch()
+{
+    m_batch = false;
+    m_batchLines.clear();
+    m_batchParsed.reset();
+    m_batchDirty = false;
 }
 
 void cIniFile::WriteAsAnsi()

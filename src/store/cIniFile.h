@@ -44,6 +44,8 @@ class cIniFile
 
     QString Load(const QString &ptSection, const QString &ptKey, const QString &ptDefaultValue = QString());
     // Numbers are written in the system's number format. Throws IniError(53) when unbound.
+    // CR and LF never reach the file: they are dropped from section, key and value (callers
+    // turn the line breaks of multi-line texts into "||" first, StoredText.h).
     void Save(const QString &ptSection, const QString &ptKey, const QVariant &pvValue);
     void RemoveKey(const QString &ptSection, const QString &ptKey);
     void RemoveSection(const QString &ptSection);
@@ -52,9 +54,12 @@ class cIniFile
     // Batch writing: Saves between BeginBatch and CommitBatch edit the file's text in memory and
     // CommitBatch writes it once, atomically (a day save touches ten keys; the file is written
     // once, not ten times). Loads inside a batch see the pending text. Handheld and offline
-    // stores ignore batching.
+    // stores ignore batching. CommitBatch is false when the file could not be written (it then
+    // stays as it was); CancelBatch drops the pending edits without writing.
     void BeginBatch();
-    void CommitBatch();
+    bool CommitBatch();
+    void CancelBatch();
+    bool InBatch() const { return m_batch; }
 
     // All keys of a section in file order (used by readers that walk a whole section).
     QStringList Keys(const QString &ptSection);
@@ -78,6 +83,7 @@ class cIniFile
     quint32 m_hint = 0;                 // entry after the one read last
     QHash<QString, QString> m_sections; // cached path: lower-case name -> section text
     QStringList m_batchLines;
+    std::shared_ptr<const struct IniParsedFile> m_batchParsed; // parse of the pending text
     bool m_batch = false;
     bool m_batchDirty = false;
     bool m_sectionsOfContent = false;

@@ -18,6 +18,11 @@ struct CliCommand {
     CliCommand(const char *name, const char *usage, CliHandler handler);
 };
 
+// Runs one command line (the arguments after the program name): global options --home,
+// --patient and --now, then the command. Returns the exit code; `out` is what goes to standard
+// output, `err` the message for standard error.
+int RunCli(const QStringList &args, QString &out, QString &err);
+
 // Helpers for commands.
 bool CliTakeFlag(QStringList &args, const QString &flag);                     // removes "--flag"
 bool CliTakeOption(QStringList &args, const QString &option, QString &value); // removes "--opt VALUE"
