@@ -6,6 +6,7 @@
 #include "store/DeletionRecords.h"
 #include "store/MonthFile.h"
 #include "store/Settings.h"
+#include "store/StoredText.h"
 #include "store/cIniFile.h"
 
 #include <QFileInfo>
@@ -24,8 +25,7 @@ bool RemoveEmptyLastSheet(const DaySheetState &state)
     RecordSheetRemoval(state, true);
     try {
         file.Save(loc.section, loc.dayKey + QStringLiteral("-NS"), QString::number(newCount));
-        QString removed = state.remark;
-        removed.replace(QStringLiteral("\r\n"), QStringLiteral("||")).replace(u'\n', QStringLiteral("||"));
+        const QString removed = MultiLineForStore(state.remark);
         if (!removed.trimmed().isEmpty()) {
             const QString prevKey = SheetBaseKey(day, state.sheet - 1) + QStringLiteral("-Bem");
             const QString prev = file.Load(loc.section, prevKey);

@@ -161,7 +161,9 @@ bool WriteDayGrid(const QDate &date, const DayGrid &grid, int usedColumns)
                 const bool inLoaded = t < loadedColumns;
                 const bool inNew = t < q;
                 if (inLoaded && !inNew) {
-                    deletions.record(key, now);
+                    // Only a value that was there can have been deleted.
+                    if (!loaded.cell(row, t).isEmpty())
+                        deletions.record(key, now);
                 } else if (inLoaded && inNew) {
                     const bool newEmpty = cellAt(row, j).isEmpty();
                     const bool oldEmpty = loaded.cell(row, t).isEmpty();

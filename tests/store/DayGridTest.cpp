@@ -98,6 +98,11 @@ TEST_F(DayGridTest, WriterRecordsEmptiedAndDroppedCells)
     EXPECT_EQ(record(QStringLiteral("2004.04.15-0-2-3")), QStringLiteral("2004.04.07 13:45:10"));
     EXPECT_EQ(record(QStringLiteral("2004.04.15-0-5-3")), QStringLiteral("2004.04.07 13:45:10"));
     EXPECT_EQ(record(QStringLiteral("2004.04.15-0-2-0")), QString());
+    // A dropped cell that never held a value is no deletion: a record for it would remove what
+    // the handheld entered there.
+    EXPECT_EQ(record(QStringLiteral("2004.04.15-0-3-3")), QString());
+    EXPECT_EQ(record(QStringLiteral("2004.04.15-0-2-5")), QString());
+    EXPECT_EQ(record(QStringLiteral("2004.04.15-0-5-6")), QString());
 
     // Typing the value again clears its record.
     ReadDayGrid(QDate(2004, 4, 15), false, g);
