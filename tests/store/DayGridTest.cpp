@@ -154,7 +154,7 @@ TEST_F(DayGridTest, DaySheetSaveRecordsAndClearsDeletions)
     EXPECT_EQ(record(QStringLiteral("2004.04.15-0-2-0")), QStringLiteral("2004.04.07 13:45:10"));
     EXPECT_EQ(record(QStringLiteral("2004.04.15-0-8-0")), QStringLiteral("2004.04.07 13:45:10"));
     // The loaded value stays: a later save records the deletion again, later.
-    Clock::setFixed(QDateTime(QDate(2004, 4, 7), QTime(14, 0)));
+    clock.set(QDateTime(QDate(2004, 4, 7), QTime(14, 0)));
     ASSERT_TRUE(SaveDay(s));
     EXPECT_EQ(record(QStringLiteral("2004.04.15-0-2-0")), QStringLiteral("2004.04.07 14:00:00"));
 

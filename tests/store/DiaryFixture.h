@@ -1,6 +1,7 @@
 #pragma once
 // A program folder in a temporary directory, the clock fixed at 7 April 2004 13:45:10 and the
 // value settings at their defaults: the base of the month-file, day-grid and profile tests.
+#include "common/TestSeams.h"
 #include "store/Clock.h"
 #include "store/CodePage.h"
 #include "store/Settings.h"
@@ -30,17 +31,11 @@ class DiaryFixture : public ::testing::Test
         Paths::SetProgramFolder(tmp.path());
         QDir().mkpath(Paths::GetDataRoot());
         Paths::SetDataDirectory(Paths::GetDataRoot());
-        Clock::setFixed(QDateTime(QDate(2004, 4, 7), QTime(13, 45, 10)));
         ValueSettings() = GlobalValueSettings();
         Settings().defaultTimes.clear();
-        cIniFile::SetFailWrites(false);
     }
-    void TearDown() override
-    {
-        Clock::setFixed(QDateTime());
-        ValueSettings() = GlobalValueSettings();
-        cIniFile::SetFailWrites(false);
-    }
+    void TearDown() override { ValueSettings() = GlobalValueSettings(); }
+    ScopedClock clock{QDateTime(QDate(2004, 4, 7), QTime(13, 45, 10))};
     QString dataPath(const QString &name) const { return Paths::DataDirectory() + name; }
     static QByteArray readBytes(const QString &path)
     {

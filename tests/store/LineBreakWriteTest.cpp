@@ -2,6 +2,7 @@
 // lines as "||", single-line values lose CR and LF, and the store itself never writes either
 // inside a value. Checked through every writer of the store.
 #include "DiaryFixture.h"
+#include "common/TestSeams.h"
 #include "store/DayGrid.h"
 #include "store/MonthFile.h"
 #include "store/Profile.h"
@@ -282,19 +283,20 @@ TEST_F(LineBreakWriteTest, FailedWritesLeaveTheMonthFileUnchanged)
         {{QStringLiteral("7-Bem"), QStringLiteral("neu")}, {QStringLiteral("a=b"), QStringLiteral("c")}}));
     EXPECT_EQ(readBytes(april()), before);
 
-    cIniFile::SetFailWrites(true);
-    DayGrid grid;
-    grid.setCell(RowGlucose, 0, QStringLiteral("120"));
-    grid.setCell(RowRemark, 0, QStringLiteral("eins\r\nzwei"));
-    EXPECT_FALSE(WriteDayGrid(kDay, grid, 1));
-    DaySheetState state;
-    state.date = kDay;
-    LoadDay(state);
-    state.remark = QStringLiteral("eins\nzwei");
-    state.markChanged();
-    EXPECT_FALSE(SaveDay(state));
-    EXPECT_TRUE(state.changed());
-    cIniFile::SetFailWrites(false);
+    {
+        ScopedWriteFailure fullDisk;
+        DayGrid grid;
+        grid.setCell(RowGlucose, 0, QStringLiteral("120"));
+        grid.setCell(RowRemark, 0, QStringLiteral("eins\r\nzwei"));
+        EXPECT_FALSE(WriteDayGrid(kDay, grid, 1));
+        DaySheetState state;
+        state.date = kDay;
+        LoadDay(state);
+        state.remark = QStringLiteral("eins\nzwei");
+        state.markChanged();
+        EXPECT_FALSE(SaveDay(state));
+        EXPECT_TRUE(state.changed());
+    }
     EXPECT_EQ(readBytes(april()), before);
     EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("GlykodoADel.dat"))));
 }

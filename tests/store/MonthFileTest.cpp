@@ -1,6 +1,7 @@
 #include "store/MonthFile.h"
 
 #include "DiaryFixture.h"
+#include "common/TestSeams.h"
 #include "store/DeletionRecords.h"
 
 namespace
@@ -273,9 +274,10 @@ TEST_F(MonthFileTest, FailedWriteKeepsTheChangeAndRecordsNothing)
     s = load(QDate(2004, 4, 15));
     s.rows[RowGlucose][0].clear();
     s.markChanged();
-    cIniFile::SetFailWrites(true);
-    EXPECT_FALSE(SaveDay(s));
-    cIniFile::SetFailWrites(false);
+    {
+        ScopedWriteFailure fullDisk;
+        EXPECT_FALSE(SaveDay(s));
+    }
     EXPECT_TRUE(s.changed());
     EXPECT_EQ(cIniFile(april()).Load(QStringLiteral("4"), QStringLiteral("15")),
               QStringLiteral("120########"));

@@ -151,7 +151,7 @@ TEST_F(ProfileTest, ChangedWeightGoesIntoTodaysMonthFileOnce)
     p.weight = QStringLiteral("80");
     ASSERT_TRUE(WriteProfile(profile(), p));
     p.weight = QStringLiteral("81,5");
-    Clock::setFixed(QDateTime(QDate(2004, 4, 9), QTime(8, 0)));
+    clock.set(QDateTime(QDate(2004, 4, 9), QTime(8, 0)));
     ASSERT_TRUE(WriteProfile(profile(), p));
     EXPECT_EQ(load(QStringLiteral("Weight"), QStringLiteral("Current")), QStringLiteral("81,5"));
     const QString month = dataPath(QStringLiteral("GlykodoData2004-04.dat"));
@@ -159,7 +159,7 @@ TEST_F(ProfileTest, ChangedWeightGoesIntoTodaysMonthFileOnce)
     EXPECT_EQ(cIniFile(month).Load(QStringLiteral("4"), QStringLiteral("9-LastUpd")),
               QStringLiteral("2004.04.09 08:00:00"));
     const QByteArray before = readBytes(month);
-    Clock::setFixed(QDateTime(QDate(2004, 4, 9), QTime(9, 0)));
+    clock.set(QDateTime(QDate(2004, 4, 9), QTime(9, 0)));
     ASSERT_TRUE(WriteProfile(profile(), ReadProfile(profile())));
     EXPECT_EQ(readBytes(month), before);
     EXPECT_EQ(load(QStringLiteral("Ce-Sync"), QStringLiteral("LastUpd")),

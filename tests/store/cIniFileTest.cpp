@@ -1,5 +1,6 @@
 #include "store/cIniFile.h"
 
+#include "common/TestSeams.h"
 #include "store/Settings.h"
 
 #include <QDir>
@@ -106,9 +107,10 @@ TEST_F(IniTest, FailedWriteKeepsTheOldFile)
     const QString p = path("keep.ini");
     writeBytes(p, "[A]\r\na=1\r\n");
     cIniFile ini(p);
-    cIniFile::SetFailWrites(true);
-    ini.Save("A", "a", "2");
-    cIniFile::SetFailWrites(false);
+    {
+        ScopedWriteFailure fullDisk;
+        ini.Save("A", "a", "2");
+    }
     EXPECT_EQ(readBytes(p), QByteArray("[A]\r\na=1\r\n"));
     EXPECT_EQ(ini.Load("A", "a"), "1");
 }

@@ -1,6 +1,7 @@
 // glykodo-cli column and --now: the column operations of the day sheet from the command line,
 // checked on the month file they write.
 #include "Cli.h"
+#include "common/TestSeams.h"
 #include "store/DiaryFixture.h"
 #include "store/MonthFile.h"
 #include "store/StoredText.h"
@@ -145,9 +146,10 @@ TEST_F(CliColumnTest, FailedWriteIsExitOneAndLeavesTheFile)
         SCOPED_TRACE(op);
         seed();
         const QByteArray before = readBytes(april());
-        cIniFile::SetFailWrites(true);
-        EXPECT_EQ(run({"column", op, "2004-04-07", "--column", "2"}), 1);
-        cIniFile::SetFailWrites(false);
+        {
+            ScopedWriteFailure fullDisk;
+            EXPECT_EQ(run({"column", op, "2004-04-07", "--column", "2"}), 1);
+        }
         EXPECT_TRUE(err.contains(april())) << err.toStdString();
         EXPECT_EQ(readBytes(april()), before);
         EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("GlykodoADel.dat"))));
