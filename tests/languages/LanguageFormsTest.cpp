@@ -461,7 +461,7 @@ TEST_F(EditorTest, JumpToIdBox)
     MessageBox::setNextText("701");
     editor->JumpToId();
     EXPECT_EQ(editor->currentId(), 701);
-    MessageBox::setNextText("613"); // no such entry
+    MessageBox::setNextText("537"); // no such entry
     editor->JumpToId();
     EXPECT_EQ(editor->currentId(), 701);
     MessageBox::setNextText("", false);
