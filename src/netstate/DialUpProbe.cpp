@@ -5,7 +5,6 @@
 #include "store/cIniFile.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -103,7 +102,8 @@ NetState::ProbeOutcome NetState::GetDialUpState(bool useProbe, const ProbeOption
     }
 
     // Wait with the window alive: the answer is polled, the deadline is a timer.
-    const QDeadlineTimer deadline(qint64(timeoutSec) * 1000);
+    // The deadline counts from the call, so the whole wait stays within "AsyncTimeout".
+    const qint64 remainingMs = qMax<qint64>(0, qint64(timeoutSec) * 1000 - clock.elapsed());
     QEventLoop loop;
     bool timedOut = false;
     QString cell;
@@ -125,7 +125,7 @@ NetState::ProbeOutcome NetState::GetDialUpState(bool useProbe, const ProbeOption
     check();
     if (cell == kPending) {
         poll.start();
-        limit.start(int(std::max<qint64>(0, deadline.remainingTime())));
+        limit.start(int(remainingMs));
         RunWait(loop);
         poll.stop();
         limit.stop();
