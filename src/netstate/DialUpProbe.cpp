@@ -85,11 +85,13 @@ NetState::ProbeOutcome NetState::GetDialUpState(bool useProbe, const ProbeOption
     if (options.traced)
         AppendTrace(folder, -1);
     out.viaProbe = true;
-    const int timeoutSec = AsyncTimeoutSeconds(cIniFile(ini).Load(kSection, QStringLiteral("AsyncTimeout"), "5"));
+    const int timeoutSec =
+        AsyncTimeoutSeconds(cIniFile(ini).Load(kSection, QStringLiteral("AsyncTimeout"), "5"));
     WithSettingsFileLock(ini, [&] { cIniFile(ini).Save(kSection, kCell, kPending); });
 
     QProcess probe;
-    const QString program = options.probeProgram.isEmpty() ? LocateProbeProgram(folder) : options.probeProgram;
+    const QString program =
+        options.probeProgram.isEmpty() ? LocateProbeProgram(folder) : options.probeProgram;
     if (!program.isEmpty()) {
         probe.setProgram(program);
         probe.setArguments({QStringLiteral("/RASStatus"), QStringLiteral("--home"), folder});

@@ -83,7 +83,8 @@ int NetState::ProbeDialUpDirectAt(const QString &sysfsRoot, const QStringList &p
     trace(5);
     trace(6);
     QStringList ppp;
-    const QStringList entries = QDir(sysfsRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList entries =
+        QDir(sysfsRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (const QString &e : entries)
         if (e.startsWith(QLatin1String("ppp")))
             ppp << e;
@@ -98,7 +99,8 @@ int NetState::ProbeDialUpDirectAt(const QString &sysfsRoot, const QStringList &p
         bool ok = false;
         const uint flags = readSmall(dir + QStringLiteral("flags")).toUInt(&ok, 0);
         const QString oper = readSmall(dir + QStringLiteral("operstate")).toLower();
-        const bool up = ok && (flags & 0x1) && (oper == QLatin1String("up") || oper == QLatin1String("unknown"));
+        const bool up =
+            ok && (flags & 0x1) && (oper == QLatin1String("up") || oper == QLatin1String("unknown"));
         state = up ? Connected : NotConnected;
         trace(up ? 10 : 11);
     }
@@ -125,7 +127,8 @@ void NetState::AppendTrace(const QString &folder, int step)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     const QString line = QString::number(step) + QStringLiteral(": ") +
-                         Clock::now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral("\r\n");
+                         Clock::now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) +
+                         QStringLiteral("\r\n");
     f.write(line.toLatin1());
 }
 

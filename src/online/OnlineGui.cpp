@@ -77,7 +77,8 @@ QTimer *syncTimer()
 
 QString OnlineGui::SiteBaseUrl()
 {
-    const QString configured = ReadSetting(QString(), QStringLiteral("UpdateCheck"), QStringLiteral("BaseUrl")).trimmed();
+    const QString configured =
+        ReadSetting(QString(), QStringLiteral("UpdateCheck"), QStringLiteral("BaseUrl")).trimmed();
     if (!configured.isEmpty() && IsAllowedSiteUrl(QUrl(configured)))
         return configured;
     return QStringLiteral("https://www.glykodo.de");
@@ -110,10 +111,10 @@ void OnlineGui::RunUpdateCheck(QWidget *parent, bool manual)
     windowUi().parent = parent;
     c.environment().baseUrl = SiteBaseUrl();
     c.environment().language = language();
-    fetcher().setTraceFolder(ParseBool(ReadSetting(QString(), QStringLiteral("Einstellungen"),
-                                                   QStringLiteral("ExtendedDebug")))
-                                 ? Paths::ProgramFolder()
-                                 : QString());
+    fetcher().setTraceFolder(
+        ParseBool(ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("ExtendedDebug")))
+            ? Paths::ProgramFolder()
+            : QString());
     QPointer<QTimer> timer = manual ? syncTimer() : nullptr;
     const bool wasActive = timer && timer->isActive();
     if (wasActive)
@@ -155,7 +156,8 @@ void OnlineGui::ShowSecurityInfo(QWidget *parent, const QString &lang)
 
 void OnlineGui::ShowFirstRunNoticeIfDue(QWidget *parent)
 {
-    if (ParseBool(ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("SecurityMessageShown"))))
+    if (ParseBool(
+            ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("SecurityMessageShown"))))
         return;
     WriteSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("SecurityMessageShown"),
                  QStringLiteral("-1"));

@@ -97,7 +97,8 @@ QString decodeBody(const QByteArray &body, const QString &contentType)
         charset = ct.mid(cs + 8).section(QLatin1Char(';'), 0, 0).trimmed();
         charset.remove(QLatin1Char('"'));
     }
-    if (charset == QLatin1String("utf-8") || charset == QLatin1String("utf8") || body.startsWith("\xEF\xBB\xBF")) {
+    if (charset == QLatin1String("utf-8") || charset == QLatin1String("utf8") ||
+        body.startsWith("\xEF\xBB\xBF")) {
         QStringDecoder d(QStringDecoder::Utf8);
         return d(body);
     }
@@ -151,7 +152,8 @@ cParseWebSite::Page cParseWebSite::fetch(const QUrl &url, qint64 deadlineMs)
         return page;
     }
     if (deadlineMs <= 0) {
-        m_lastError = errorText(QNetworkReply::TimeoutError, QStringLiteral("The server connection has timed out."));
+        m_lastError =
+            errorText(QNetworkReply::TimeoutError, QStringLiteral("The server connection has timed out."));
         return page;
     }
     QNetworkRequest req(url);
@@ -211,9 +213,11 @@ cParseWebSite::Page cParseWebSite::fetch(const QUrl &url, qint64 deadlineMs)
     m_status = page.status;
     m_bytes += body.size();
     if (aborted) {
-        m_lastError = errorText(QNetworkReply::OperationCanceledError, QStringLiteral("The transfer was aborted."));
+        m_lastError =
+            errorText(QNetworkReply::OperationCanceledError, QStringLiteral("The transfer was aborted."));
     } else if (timedOut) {
-        m_lastError = errorText(QNetworkReply::TimeoutError, QStringLiteral("The server connection has timed out."));
+        m_lastError =
+            errorText(QNetworkReply::TimeoutError, QStringLiteral("The server connection has timed out."));
     } else if (tooBig) {
         m_lastError = errorText(QNetworkReply::UnknownContentError,
                                 QStringLiteral("The reply is larger than %1 bytes.").arg(kMaxBytes));
@@ -354,9 +358,9 @@ QString cParseWebSite::LastError() const
 QString cParseWebSite::ReplaceSonderzeichen(const QString &ptTemp)
 {
     static const std::pair<const char *, const char *> table[] = {
-        {"&amp;", "&"},   {"&lt;", "<"},     {"&gt;", ">"},     {"<br>", "\r\n"},  {"&Auml;", "Ä"},
-        {"&auml;", "ä"},  {"&Ouml;", "Ö"},   {"&ouml;", "ö"},   {"&Uuml;", "Ü"},   {"&uuml;", "ü"},
-        {"&szlig;", "ß"}, {"&nbsp;", " "},   {"%20", " "}};
+        {"&amp;", "&"},   {"&lt;", "<"},   {"&gt;", ">"},   {"<br>", "\r\n"}, {"&Auml;", "Ä"},
+        {"&auml;", "ä"},  {"&Ouml;", "Ö"}, {"&ouml;", "ö"}, {"&Uuml;", "Ü"},  {"&uuml;", "ü"},
+        {"&szlig;", "ß"}, {"&nbsp;", " "}, {"%20", " "}};
     QString s = ptTemp;
     for (const auto &[from, to] : table)
         if (s.contains(QLatin1String(from)))

@@ -32,8 +32,8 @@ class cParseWebSite : public WebFetcher
     static constexpr int kMaxRefreshes = 5;
 
     cParseWebSite() = default;
-    QString GetWebSite(const QString &ptUrl, int piMaxSekundenWarten, QString &ptURLRedirect, QString &ptTitle,
-                       int piAccessType, bool &pbMustReloadRedirectURL) override;
+    QString GetWebSite(const QString &ptUrl, int piMaxSekundenWarten, QString &ptURLRedirect,
+                       QString &ptTitle, int piAccessType, bool &pbMustReloadRedirectURL) override;
     QString LastError() const override;
     int LastStatus() const override { return m_status; }
     qint64 LastBytes() const override { return m_bytes; }

@@ -118,7 +118,8 @@ QString UpdateCheckRules::CleanValue(const QString &text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (c.category() != QChar::Other_Control && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
+        if (c.category() != QChar::Other_Control && c != QChar::LineSeparator &&
+            c != QChar::ParagraphSeparator)
             out += c;
     return out;
 }
@@ -144,19 +145,22 @@ QString UpdateCheckRules::RequestUrl(const QString &baseUrl, const QString &name
 
 QString UpdateCheckRules::SecurityInfoFile(const QString &language)
 {
-    return Paths::SharedFile(IsGermanCode(language) ? QStringLiteral("_ReadMe!UpdateCheck-SecurityInfoDe.txt")
-                                                    : QStringLiteral("_ReadMe!UpdateCheck-SecurityInfoEn.txt"));
+    return Paths::SharedFile(IsGermanCode(language)
+                                 ? QStringLiteral("_ReadMe!UpdateCheck-SecurityInfoDe.txt")
+                                 : QStringLiteral("_ReadMe!UpdateCheck-SecurityInfoEn.txt"));
 }
 
 QString UpdateCheckRules::MissingSecurityInfoText(const QString &language, const QString &siteName)
 {
     if (IsGermanCode(language))
-        return QStringLiteral("Sie haben die entsprechende Readme Datei aus dem heruntergeladenen Zip-Archiv nicht "
-                              "ins Programmverzeichnis dekomprimiert! Bitte lesen Sie die Security-Hinweise direkt "
-                              "in der ReadMe-Datei im Zip-Archiv nach oder besuchen Sie ") +
+        return QStringLiteral(
+                   "Sie haben die entsprechende Readme Datei aus dem heruntergeladenen Zip-Archiv nicht "
+                   "ins Programmverzeichnis dekomprimiert! Bitte lesen Sie die Security-Hinweise direkt "
+                   "in der ReadMe-Datei im Zip-Archiv nach oder besuchen Sie ") +
                siteName + QStringLiteral(" für diese Informationen!");
-    return QStringLiteral("You have not unzipped the appropriate readme file from the downloaded zip-archive! "
-                          "Please look at the zip-file for the readme file or visit ") +
+    return QStringLiteral(
+               "You have not unzipped the appropriate readme file from the downloaded zip-archive! "
+               "Please look at the zip-file for the readme file or visit ") +
            siteName + QStringLiteral(" for these informations!");
 }
 
@@ -166,14 +170,17 @@ QString UpdateCheckRules::FirstRunNoticeText(const QString &language)
         return QStringLiteral(
             "Glykodo verfügt seit der Version 4.0 über eine automatische Prüfung für Updates, neuere "
             "Programmversionen, Nahrungsmitteldaten usw. (manuell unter 'Einstellungen->Weitere "
-            "Einstellungen->Update-Check'. Möchten Sie jetzt Details zu dieser Funktion lesen? (Sie können diese "
+            "Einstellungen->Update-Check'. Möchten Sie jetzt Details zu dieser Funktion lesen? (Sie können "
+            "diese "
             "Informationen auch jederzeit aus der Maske der manuellen Prüfung mit der Taste 'Security-Info' "
             "aufrufen!");
-    return QStringLiteral(
-        "Glykodo has an automated update check functionality for application files, language packs, nutrition "
-        "databases etc. (you can start this check manually at 'Settings->More Settings->Update-Check'. Do you "
-        "want to read some details about this function? You can get these information with the 'Security-Info' "
-        "button from the manual check form at any time!");
+    return QStringLiteral("Glykodo has an automated update check functionality for application files, "
+                          "language packs, nutrition "
+                          "databases etc. (you can start this check manually at 'Settings->More "
+                          "Settings->Update-Check'. Do you "
+                          "want to read some details about this function? You can get these information with "
+                          "the 'Security-Info' "
+                          "button from the manual check form at any time!");
 }
 
 QString UpdateDialogData::downloadUrl(const QString &address) const
@@ -181,8 +188,9 @@ QString UpdateDialogData::downloadUrl(const QString &address) const
     QString base = baseUrl;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    QString url = base + (UpdateCheckRules::IsGermanCode(language) ? QStringLiteral("/glykodo/download.asp")
-                                                                   : QStringLiteral("/glykodo/en/download.asp"));
+    QString url =
+        base + (UpdateCheckRules::IsGermanCode(language) ? QStringLiteral("/glykodo/download.asp")
+                                                         : QStringLiteral("/glykodo/en/download.asp"));
     if (UpdateCheckRules::IsValidEmail(address))
         url += QStringLiteral("?Email=") + QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed()));
     return url;
@@ -192,7 +200,8 @@ void ApplyUpdateDialogClose(const UpdateDialogData &data, bool skipThisUpdate, i
                             const QString &email)
 {
     store(kSection, QStringLiteral("SkipVersion"), skipThisUpdate ? data.updateKey : QString());
-    store(kSection, QStringLiteral("Interval"), QString::number(intervalIndex >= 0 && intervalIndex <= 3 ? intervalIndex : 0));
+    store(kSection, QStringLiteral("Interval"),
+          QString::number(intervalIndex >= 0 && intervalIndex <= 3 ? intervalIndex : 0));
     StoreUpdateEmail(email);
 }
 
@@ -220,8 +229,8 @@ QString cUpdateCheck::fetch(int access, const QString &url, int seconds)
     QString redirect, title;
     bool reload = false;
     const QString text = m_env.fetcher->GetWebSite(url, seconds, redirect, title, access, reload);
-    m_requests.append({access, url, m_env.fetcher->LastStatus(), m_env.fetcher->LastBytes(),
-                       m_env.fetcher->LastError()});
+    m_requests.append(
+        {access, url, m_env.fetcher->LastStatus(), m_env.fetcher->LastBytes(), m_env.fetcher->LastError()});
     return text;
 }
 
@@ -243,11 +252,14 @@ QString cUpdateCheck::InstalledVersion(const QString &name, bool manual)
         const QString code = n.mid(3);
         if (!IsValidLanguageCode(code))
             return QStringLiteral("-");
-        const QString folder = Paths::ResolveCaseInsensitive(Paths::ProgramFolder(), QStringLiteral("nutrition"));
-        const QString path = Paths::ResolveCaseInsensitive(folder, QStringLiteral("nutrition") + code + "ver.txt");
+        const QString folder =
+            Paths::ResolveCaseInsensitive(Paths::ProgramFolder(), QStringLiteral("nutrition"));
+        const QString path =
+            Paths::ResolveCaseInsensitive(folder, QStringLiteral("nutrition") + code + "ver.txt");
         if (!QFileInfo(path).isFile())
             return QStringLiteral("-");
-        return cIniFile(path).Load(QStringLiteral("Version"), QStringLiteral("NutVer"), QStringLiteral("1.0"));
+        return cIniFile(path).Load(QStringLiteral("Version"), QStringLiteral("NutVer"),
+                                   QStringLiteral("1.0"));
     }
     if (n == QLatin1String("PPC") || n == QLatin1String("SP")) {
         const bool ppc = n == QLatin1String("PPC");
@@ -288,8 +300,10 @@ bool cUpdateCheck::InitDialog(const QString &reply, bool manual, UpdateDialogDat
     const bool debug = ParseBool(ReadSetting(QString(), kMain, QStringLiteral("Debug")));
 
     // The installation number the site hands out once; only plain digits reach the settings.
-    if (NumericValue(ReadSetting(QString(), kMain, QStringLiteral("DWord"), QStringLiteral("0")).trimmed()) == 0) {
-        const QString session = value(QStringLiteral("Version-Info"), QStringLiteral("Session"), QStringLiteral("0"));
+    if (NumericValue(ReadSetting(QString(), kMain, QStringLiteral("DWord"), QStringLiteral("0")).trimmed()) ==
+        0) {
+        const QString session =
+            value(QStringLiteral("Version-Info"), QStringLiteral("Session"), QStringLiteral("0"));
         static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
         if (digits.match(session).hasMatch())
             store(kMain, QStringLiteral("DWord"), session);
@@ -316,7 +330,8 @@ bool cUpdateCheck::InitDialog(const QString &reply, bool manual, UpdateDialogDat
     bool show = false;
     for (int i = 1; i <= n; ++i) {
         if (debug)
-            store(kSection, QStringLiteral("VerStep"), QString::number(i) + QLatin1Char('/') + QString::number(n));
+            store(kSection, QStringLiteral("VerStep"),
+                  QString::number(i) + QLatin1Char('/') + QString::number(n));
         const QString name = value(QStringLiteral("Version-Info"), QString::number(i));
         if (name.isEmpty())
             continue;
@@ -358,7 +373,8 @@ bool cUpdateCheck::InitDialog(const QString &reply, bool manual, UpdateDialogDat
     for (int k = 1; k <= m; ++k) {
         const QString sec = QStringLiteral("News_") + QString::number(k);
         news += ReplyDate(value(sec, QStringLiteral("NEWS_DATE"))) + QStringLiteral(": ") +
-                cParseWebSite::RemoveTags(lineBreaks(value(sec, QStringLiteral("HEADER")))) + QLatin1Char('\n') +
+                cParseWebSite::RemoveTags(lineBreaks(value(sec, QStringLiteral("HEADER")))) +
+                QLatin1Char('\n') +
                 cParseWebSite::RemoveTags(lineBreaks(value(sec, QStringLiteral("CONTENT")))) +
                 QStringLiteral("\n\n");
     }
@@ -459,9 +475,10 @@ cUpdateCheck::Result cUpdateCheck::fCheckUpdates(bool manual)
         const bool go = (s == 1 || s == 2) ? manual : (manual || !offline);
         if (go) {
             if (offline && manual) {
-                m_env.ui->message(QStringLiteral("information"),
-                                  QStringLiteral("Your system is currently in offline mode. Please activate your "
-                                                 "online access and retry it again!"));
+                m_env.ui->message(
+                    QStringLiteral("information"),
+                    QStringLiteral("Your system is currently in offline mode. Please activate your "
+                                   "online access and retry it again!"));
                 return Result::Offline;
             }
             if (m_env.fetcher->IeAvailable()) {
@@ -476,8 +493,9 @@ cUpdateCheck::Result cUpdateCheck::fCheckUpdates(bool manual)
     if (reply.isEmpty()) {
         ++m_failures;
         if (manual) {
-            m_env.ui->message(QStringLiteral("warning"),
-                              GetLanguageText(598, siteName(), QStringLiteral("\n\n") + m_env.fetcher->LastError()));
+            m_env.ui->message(
+                QStringLiteral("warning"),
+                GetLanguageText(598, siteName(), QStringLiteral("\n\n") + m_env.fetcher->LastError()));
             return Result::NoReply;
         }
     }
@@ -489,8 +507,9 @@ cUpdateCheck::Result cUpdateCheck::fCheckUpdates(bool manual)
         trace(2033);
         if (lastCheck.isValid() && WholeDays(lastCheck, now) > warnDays) {
             const bool offline = m_env.offline();
-            const QString extra =
-                (offline || s == 2) ? QStringLiteral(" ") + GetLanguageText(606) + QStringLiteral(" ") : QStringLiteral(" ");
+            const QString extra = (offline || s == 2)
+                                      ? QStringLiteral(" ") + GetLanguageText(606) + QStringLiteral(" ")
+                                      : QStringLiteral(" ");
             QString notice = GetLanguageText(605, QString::number(warnDays), extra);
             const bool shownToday = lastNotice.date() == now.date();
             if (s < 1 || offline) {

@@ -30,12 +30,13 @@ frmUpdate::frmUpdate(const UpdateDialogData &data, QWidget *parent) : QDialog(pa
     m_list->setUniformRowHeights(false);
     m_list->setWordWrap(true);
     m_list->setHeaderLabels({QStringLiteral("New"), GetLanguageText(510), QStringLiteral("Version installed"),
-                             QStringLiteral("Version ") + data.siteName, GetLanguageText(225), GetLanguageText(172),
-                             QStringLiteral("File")});
-    // Column stops 20|120|180|250|330|430|590 of the original list, in pixels at 1.4x.
-    const int stops[] = {0, 20, 120, 180, 250, 330, 430, 590};
+                             QStringLiteral("Version ") + data.siteName, GetLanguageText(225),
+                             GetLanguageText(172), QStringLiteral("File")});
+    // The original column stops (20|120|180|250|330|430|590), widened so that names and
+    // versions fit in today's fonts.
+    const int widths[] = {36, 190, 120, 140, 110, 180, 160};
     for (int c = 0; c < 7; ++c)
-        m_list->setColumnWidth(c, int((stops[c + 1] - stops[c]) * 1.4) + (c == 0 ? 16 : 0));
+        m_list->setColumnWidth(c, widths[c]);
     for (const UpdateRow &r : data.rows) {
         auto *item = new QTreeWidgetItem(m_list, {r.mark.isEmpty() ? QString() : QStringLiteral("!"), r.desc,
                                                   r.installed, r.offered, r.date, r.comment, r.filename});
@@ -85,7 +86,8 @@ frmUpdate::frmUpdate(const UpdateDialogData &data, QWidget *parent) : QDialog(pa
     intervalLabel->setObjectName(QStringLiteral("lblIntervall"));
     m_interval = new QComboBox(this);
     m_interval->setObjectName(QStringLiteral("cboZeitraum"));
-    m_interval->addItems({GetLanguageText(177), GetLanguageText(178), GetLanguageText(60), GetLanguageText(61)});
+    m_interval->addItems(
+        {GetLanguageText(177), GetLanguageText(178), GetLanguageText(60), GetLanguageText(61)});
     m_interval->setCurrentIndex(data.interval >= 0 && data.interval <= 3 ? data.interval : 0);
     intervalLabel->setBuddy(m_interval);
     grid->addWidget(intervalLabel, 2, 0);
@@ -114,7 +116,8 @@ frmUpdate::frmUpdate(const UpdateDialogData &data, QWidget *parent) : QDialog(pa
     buttons->addWidget(close);
     outer->addLayout(buttons);
     connect(download, &QPushButton::clicked, this, &frmUpdate::Download);
-    connect(security, &QPushButton::clicked, this, [this] { OnlineGui::ShowSecurityInfo(this, m_data.language); });
+    connect(security, &QPushButton::clicked, this,
+            [this] { OnlineGui::ShowSecurityInfo(this, m_data.language); });
     connect(close, &QPushButton::clicked, this, [this] {
         Schliessen();
         accept();

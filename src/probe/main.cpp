@@ -14,8 +14,9 @@
 
 namespace
 {
-const char *const kNotice = "This binary is part of the application 'Glykodo - Diabetes Management-Software'. "
-                            "Please execute the main application file 'Glykodo.exe'";
+const char *const kNotice =
+    "This binary is part of the application 'Glykodo - Diabetes Management-Software'. "
+    "Please execute the main application file 'Glykodo.exe'";
 
 QString withSlash(const QString &dir)
 {
@@ -77,8 +78,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString folder = baseFolder(args);
     const QString ini = folder + QStringLiteral("Glykodo.ini");
-    const bool traced =
-        NetState::FlagValue(cIniFile(ini).Load(QStringLiteral("Einstellungen"), QStringLiteral("ExtendedDebug")));
+    const bool traced = NetState::FlagValue(
+        cIniFile(ini).Load(QStringLiteral("Einstellungen"), QStringLiteral("ExtendedDebug")));
     const int state = NetState::ProbeDialUpDirect(traced ? folder : QString());
     const QString answer = QString::number(state);
     bool written = false;

@@ -1,5 +1,6 @@
-#include "netstate/DialUpProbe.h"
 #include "netstate/NetState.h"
+
+#include "netstate/DialUpProbe.h"
 #include "store/Settings.h"
 #include "store/cIniFile.h"
 
@@ -77,10 +78,12 @@ TEST(DirectProbe, TracedTwinWritesItsSteps)
 
 TEST(ProbeCell, Rules)
 {
-    const std::pair<const char *, int> timeouts[] = {{"0", 5}, {"90", 5}, {"1", 1}, {"60", 60}, {"x", 5}, {"", 5}};
+    const std::pair<const char *, int> timeouts[] = {{"0", 5},   {"90", 5}, {"1", 1},
+                                                     {"60", 60}, {"x", 5},  {"", 5}};
     for (const auto &[t, v] : timeouts)
         EXPECT_EQ(NetState::AsyncTimeoutSeconds(t), v) << t;
-    const std::pair<const char *, int> cells[] = {{"3", 3}, {"0", 0}, {"255", 255}, {"300", 0}, {"abc", 0}, {"-1", 0}};
+    const std::pair<const char *, int> cells[] = {{"3", 3},   {"0", 0},   {"255", 255},
+                                                  {"300", 0}, {"abc", 0}, {"-1", 0}};
     for (const auto &[c, v] : cells)
         EXPECT_EQ(NetState::AnswerOfCell(c), v) << c;
 }
@@ -120,9 +123,12 @@ TEST_F(ProbeProgram, AnswersTable)
         bool answered;
         qint64 minMs, maxMs;
     } cases[] = {
-        {"answers 3", "printf '[UpdateCheck]\\r\\nAsyncRAS=3\\r\\n' > \"$3/Glykodo.ini\"\n", 5, 3, true, 0, 2000},
-        {"answers 300", "printf '[UpdateCheck]\\r\\nAsyncRAS=300\\r\\n' > \"$3/Glykodo.ini\"\n", 5, 0, true, 0, 2000},
-        {"answers abc", "printf '[UpdateCheck]\\r\\nAsyncRAS=abc\\r\\n' > \"$3/Glykodo.ini\"\n", 5, 0, true, 0, 2000},
+        {"answers 3", "printf '[UpdateCheck]\\r\\nAsyncRAS=3\\r\\n' > \"$3/Glykodo.ini\"\n", 5, 3, true, 0,
+         2000},
+        {"answers 300", "printf '[UpdateCheck]\\r\\nAsyncRAS=300\\r\\n' > \"$3/Glykodo.ini\"\n", 5, 0, true,
+         0, 2000},
+        {"answers abc", "printf '[UpdateCheck]\\r\\nAsyncRAS=abc\\r\\n' > \"$3/Glykodo.ini\"\n", 5, 0, true,
+         0, 2000},
         {"hangs", "exec sleep 30\n", 1, 0, false, 950, 1300},
         {"exits without answer", "exit 1\n", 1, 0, false, 950, 1300},
     };

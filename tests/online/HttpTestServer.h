@@ -27,8 +27,8 @@ class HttpTestServer : public QObject
     HttpTestServer()
     {
         // The proxy variables must not send loopback traffic anywhere else.
-        for (const char *v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy", "NO_PROXY",
-                              "all_proxy", "ALL_PROXY"})
+        for (const char *v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "no_proxy",
+                              "NO_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(v);
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, this, [this] {

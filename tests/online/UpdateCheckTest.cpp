@@ -51,7 +51,10 @@ class FakeUi : public UpdateUi
     bool answer = false;
     QList<UpdateDialogData> dialogs;
     int closeWith = -1; // -1: leave the dialog open; 0 notify later, 1 skip this update
-    void message(const QString &icon, const QString &text) override { shown << icon + QStringLiteral(": ") + text; }
+    void message(const QString &icon, const QString &text) override
+    {
+        shown << icon + QStringLiteral(": ") + text;
+    }
     bool question(const QString &text) override
     {
         shown << QStringLiteral("question: ") + text;
@@ -115,9 +118,10 @@ class UpdateCheckTest : public ::testing::Test
     QString ago(qint64 minutes) { return now.addSecs(-minutes * 60).toString("dd.MM.yyyy hh:mm:ss"); }
     void serveWin32(const QString &offered = QStringLiteral("5.1.0"))
     {
-        web.pages.insert(versionUrl(), reply(QStringLiteral("1=WIN32\r\n[WIN32]\r\nVERSION=%1\r\nSHOW_AS_UPDATE=1\r\n")
-                                                 .arg(offered),
-                                             1));
+        web.pages.insert(
+            versionUrl(),
+            reply(QStringLiteral("1=WIN32\r\n[WIN32]\r\nVERSION=%1\r\nSHOW_AS_UPDATE=1\r\n").arg(offered),
+                  1));
     }
 };
 
@@ -180,8 +184,9 @@ TEST_F(UpdateCheckTest, ReplyMarksUpdatesAndBuildsTheKey)
         "[PPC]\r\nVERSION=3.0\r\nSHOW_AS_UPDATE=1\r\n"
         "[EXTRA]\r\nVERSION=1\r\nDATE=2024\r\nSHOW_AS_UPDATE=0\r\n"
         "[NUTDE]\r\nVERSION=2.0\r\nSHOW_AS_UPDATE=1\r\n");
-    const QString news = QStringLiteral("[News]\r\nNumber=2\r\n[News_1]\r\nNEWS_DATE=20240102030405\r\nHEADER=Kopf\r\n"
-                                        "CONTENT=Zeile1||Zeile2\r\n[News_2]\r\nHEADER=Zwei\r\nCONTENT=Ende\r\n");
+    const QString news =
+        QStringLiteral("[News]\r\nNumber=2\r\n[News_1]\r\nNEWS_DATE=20240102030405\r\nHEADER=Kopf\r\n"
+                       "CONTENT=Zeile1||Zeile2\r\n[News_2]\r\nHEADER=Zwei\r\nCONTENT=Ende\r\n");
     web.pages.insert(versionUrl(), reply(entries, 8, news));
     web.pages.insert(kBase + "/default.asp?File=Glykodo/Download/GlykodoUpdates510De.txt", "<b>Liste</b>");
 
@@ -247,7 +252,8 @@ TEST_F(UpdateCheckTest, HostileRepliesTable)
         {"Number far too big", reply("1=WIN32\r\n[WIN32]\r\nVERSION=6\r\n", 999999999), true, 1, "0"},
         {"Number not numeric", reply("1=WIN32\r\n", 0).replace("Number=0", "Number=abc"), true, 0, "0"},
         {"Number negative", reply("1=WIN32\r\n", 0).replace("Number=0", "Number=-3"), true, 0, "0"},
-        {"Session smuggles a section", reply("Session=12\r\n[Einstellungen]\r\nSprache=XX\r\n", 0), true, 0, "12"},
+        {"Session smuggles a section", reply("Session=12\r\n[Einstellungen]\r\nSprache=XX\r\n", 0), true, 0,
+         "12"},
         {"Session not digits", reply("Session=12abc\r\n", 0), true, 0, "0"},
         {"Session too long", reply("Session=1234567890123456789\r\n", 0), true, 0, "0"},
         {"CR inside a value", reply("Session=3\r4\r\n", 0), true, 0, "34"},
@@ -267,7 +273,8 @@ TEST_F(UpdateCheckTest, HostileRepliesTable)
             EXPECT_EQ(ui.dialogs[0].rows.size(), c.rows);
         } else {
             ASSERT_EQ(ui.shown.size(), 1);
-            EXPECT_TRUE(ui.shown[0].startsWith("warning: Beim Verbinden mit site.test")) << ui.shown[0].toStdString();
+            EXPECT_TRUE(ui.shown[0].startsWith("warning: Beim Verbinden mit site.test"))
+                << ui.shown[0].toStdString();
         }
         EXPECT_EQ(get("DWord", "Einstellungen"), c.dword);
         EXPECT_EQ(get("Sprache", "Einstellungen"), "DE");
@@ -294,9 +301,10 @@ TEST_F(UpdateCheckTest, ManualFailuresAreReportedAtOnce)
     EXPECT_EQ(check->fCheckUpdates(true), cUpdateCheck::Result::NoReply);
     EXPECT_EQ(web.calls, QStringList({"1 " + versionUrl(), "2 " + versionUrl()}));
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_TRUE(ui.shown[0].endsWith("site.test ist der folgende Fehler aufgetreten: \n\n1 - Connection refused"
-                                     "Bitte stellen Sie sicher, dass Sie eine aktive Internet-Verbindung "
-                                     "(DFÜ-Verbindung o.ä.) eingerichtet haben!"))
+    EXPECT_TRUE(
+        ui.shown[0].endsWith("site.test ist der folgende Fehler aufgetreten: \n\n1 - Connection refused"
+                             "Bitte stellen Sie sicher, dass Sie eine aktive Internet-Verbindung "
+                             "(DFÜ-Verbindung o.ä.) eingerichtet haben!"))
         << ui.shown[0].toStdString();
     EXPECT_EQ(check->failures(), 1);
 }
@@ -307,8 +315,9 @@ TEST_F(UpdateCheckTest, NoticeAfterDaysWithoutSuccessOnceADay)
     dialUp = 0;
     EXPECT_EQ(check->fCheckUpdates(false), cUpdateCheck::Result::NoReply);
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_TRUE(ui.shown[0].startsWith("information: Die automatische Online-Prüfung auf evtl. vorhandene Updates "
-                                       "konnte 7 Tage nicht ausgeführt werden! Bitte starten"));
+    EXPECT_TRUE(
+        ui.shown[0].startsWith("information: Die automatische Online-Prüfung auf evtl. vorhandene Updates "
+                               "konnte 7 Tage nicht ausgeführt werden! Bitte starten"));
     EXPECT_EQ(get("ManMessShown"), "10.05.2024 12:00:00");
     EXPECT_EQ(check->failures(), 1);
 
@@ -324,7 +333,8 @@ TEST_F(UpdateCheckTest, NoticeAfterDaysWithoutSuccessOnceADay)
     offline = true;
     EXPECT_EQ(check->fCheckUpdates(false), cUpdateCheck::Result::NoReply);
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_TRUE(ui.shown[0].contains("werden! Sie sind aktuell im Offline-Modus")) << ui.shown[0].toStdString();
+    EXPECT_TRUE(ui.shown[0].contains("werden! Sie sind aktuell im Offline-Modus"))
+        << ui.shown[0].toStdString();
 }
 
 TEST_F(UpdateCheckTest, DialUpQuestionAndReminder)
@@ -343,9 +353,10 @@ TEST_F(UpdateCheckTest, DialUpQuestionAndReminder)
     ASSERT_GE(ui.shown.size(), 1);
     EXPECT_TRUE(ui.shown[0].startsWith("question: "));
     EXPECT_TRUE(ui.shown[0].endsWith("\n" + GetLanguageText(613)));
-    EXPECT_EQ(web.calls, QStringList({"1 " + versionUrl(), "2 " + versionUrl(),
-                                      "1 " + kBase + "/default.asp?File=Glykodo/Download/GlykodoUpdatesDe.txt",
-                                      "2 " + kBase + "/default.asp?File=Glykodo/Download/GlykodoUpdatesDe.txt"}));
+    EXPECT_EQ(web.calls,
+              QStringList({"1 " + versionUrl(), "2 " + versionUrl(),
+                           "1 " + kBase + "/default.asp?File=Glykodo/Download/GlykodoUpdatesDe.txt",
+                           "2 " + kBase + "/default.asp?File=Glykodo/Download/GlykodoUpdatesDe.txt"}));
     EXPECT_EQ(ui.shown.size(), 1); // not connected afterwards: no reminder 614
     // Without a browser the question is not asked.
     set("LastCheck", ago(8 * 1440));

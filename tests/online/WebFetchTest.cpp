@@ -14,14 +14,15 @@ TEST(HtmlText, ReplaceSonderzeichenAndRemoveTags)
         {"&amp;lt;b&amp;gt;fett", "<b>fett", "fett"}, // "&amp;" first: an escaped entity ends decoded
         {"a<br>b", "a\r\nb", "a\r\nb"},
         {"&Auml;&auml;&Ouml;&ouml;&Uuml;&uuml;&nbsp;x%20y", "ÄäÖöÜü x y", "ÄäÖöÜü x y"},
-        {"a < b", "a < b", "a < b"},                      // "<" without ">" keeps the rest
+        {"a < b", "a < b", "a < b"}, // "<" without ">" keeps the rest
         {"x<b>y</b>z<i", "x<b>y</b>z<i", "xyz<i"},
         {"no tags", "no tags", "no tags"},
         {"<<a>>b", "<<a>>b", ">b"},
-        {"&AMP;", "&AMP;", "&AMP;"},                      // case-sensitive
+        {"&AMP;", "&AMP;", "&AMP;"}, // case-sensitive
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(cParseWebSite::ReplaceSonderzeichen(QString::fromUtf8(c.in)), QString::fromUtf8(c.decoded)) << c.in;
+        EXPECT_EQ(cParseWebSite::ReplaceSonderzeichen(QString::fromUtf8(c.in)), QString::fromUtf8(c.decoded))
+            << c.in;
         EXPECT_EQ(cParseWebSite::RemoveTags(QString::fromUtf8(c.in)), QString::fromUtf8(c.plain)) << c.in;
     }
     // The traced twin cuts before decoding: an escaped tag survives as text.
@@ -84,8 +85,10 @@ class WebFetch : public ::testing::Test
     {
         NetState::ResetAbort();
         http.text("/ok", "<html><title>T</title><p>Gr&uuml;&szlig;e</p></html>", "text/html; charset=utf-8");
-        http.text("/utf8", "Gr\xC3\xBC\xC3\x9F" "e");
-        http.text("/cp1252", "Gr\xFC\xDF" "e");
+        http.text("/utf8", "Gr\xC3\xBC\xC3\x9F"
+                           "e");
+        http.text("/cp1252", "Gr\xFC\xDF"
+                             "e");
         http.text("/meta", R"(<META HTTP-EQUIV="REFRESH" CONTENT="0; URL=/neu.asp">alt)");
         http.text("/neu.asp", "<title>Neu</title>neu");
         http.text("/a", R"(<meta http-equiv="refresh" content="0; url=/b">)");
@@ -93,8 +96,9 @@ class WebFetch : public ::testing::Test
         http.redirect("/loop", "/loop");
         http.redirect("/moved", "/ok");
         for (int i = 1; i <= 6; ++i)
-            http.text(QStringLiteral("/r%1").arg(i),
-                      QStringLiteral(R"(<meta http-equiv="refresh" content="0; url=/r%1">)").arg(i + 1).toUtf8());
+            http.text(
+                QStringLiteral("/r%1").arg(i),
+                QStringLiteral(R"(<meta http-equiv="refresh" content="0; url=/r%1">)").arg(i + 1).toUtf8());
         http.text("/r7", "end");
     }
 };
@@ -115,7 +119,8 @@ TEST_F(WebFetch, AccessTypesTable)
         {"/cp1252", 1, "Grüße", "", false, 200, false},
         {"/missing", 1, "", "", false, 404, false}, // 404: empty text, no error
         {"/missing", 2, "not found", "/missing", false, 404, false},
-        {"/meta", 1, R"(<META HTTP-EQUIV="REFRESH" CONTENT="0; URL=/neu.asp">alt)", "/neu.asp", true, 200, false},
+        {"/meta", 1, R"(<META HTTP-EQUIV="REFRESH" CONTENT="0; URL=/neu.asp">alt)", "/neu.asp", true, 200,
+         false},
         {"/meta", 0, "<title>Neu</title>neu", "/neu.asp", false, 200, false},
         {"/moved", 1, "<html><title>T</title><p>Gr&uuml;&szlig;e</p></html>", "", false, 200, false},
         {"/moved", 2, "<html><title>T</title><p>Gr&uuml;&szlig;e</p></html>", "/ok", false, 200, false},
@@ -211,8 +216,9 @@ TEST(WebFetchProxy, LoopbackNeverGoesThroughAProxy)
 TEST(SiteUrl, OnlyHttpsOrLoopbackHttp)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"https://www.glykodo.de", true}, {"http://127.0.0.1:8080", true},  {"http://localhost/x", true},
-        {"http://[::1]:81", true},        {"http://www.glykodo.de", false}, {"ftp://127.0.0.1", false},
+        {"https://www.glykodo.de", true}, {"http://127.0.0.1:8080", true},
+        {"http://localhost/x", true},     {"http://[::1]:81", true},
+        {"http://www.glykodo.de", false}, {"ftp://127.0.0.1", false},
         {"https://u:p@host", false},      {"nonsense", false},
     };
     for (const auto &[url, ok] : cases)

@@ -56,14 +56,16 @@ TEST(GlykodoW, WithoutRasStatusOnlyTheNotice)
     QTemporaryDir dir;
     const ProbeRun r = run(GLYKODOW_PATH, {"--home", dir.path()});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.contains("This binary is part of the application 'Glykodo - Diabetes Management-Software'."));
+    EXPECT_TRUE(
+        r.err.contains("This binary is part of the application 'Glykodo - Diabetes Management-Software'."));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 TEST(GlykodoW, WritesTheStateOnceAndKeepsEverythingElse)
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath("Glykodo.ini"), "[Einstellungen]\r\nSprache=EN\r\n[UpdateCheck]\r\nAsyncRAS=200\r\n");
+    writeFile(dir.filePath("Glykodo.ini"),
+              "[Einstellungen]\r\nSprache=EN\r\n[UpdateCheck]\r\nAsyncRAS=200\r\n");
     const QString sys = dir.filePath("net");
     writeFile(sys + "/ppp0/flags", "0x1091\n");
     writeFile(sys + "/ppp0/operstate", "unknown\n");
@@ -74,9 +76,13 @@ TEST(GlykodoW, WritesTheStateOnceAndKeepsEverythingElse)
         const char *expected;
     } cases[] = {
         {{"/rasstatus", "--home", dir.path()}, {}, "0"}, // lower case accepted; no pppd
-        {{"/RASStatus", "--home", dir.path()}, {"GLYKODO_PPPD=" + dir.filePath("pppd"), "GLYKODO_NET_SYSFS=" + sys}, "3"},
-        {{"/RASSTATUS"}, {"GLYKODO_HOME=" + dir.path(), "GLYKODO_PPPD=" + dir.filePath("pppd"),
-                          "GLYKODO_NET_SYSFS=" + dir.filePath("none")}, "1"},
+        {{"/RASStatus", "--home", dir.path()},
+         {"GLYKODO_PPPD=" + dir.filePath("pppd"), "GLYKODO_NET_SYSFS=" + sys},
+         "3"},
+        {{"/RASSTATUS"},
+         {"GLYKODO_HOME=" + dir.path(), "GLYKODO_PPPD=" + dir.filePath("pppd"),
+          "GLYKODO_NET_SYSFS=" + dir.filePath("none")},
+         "1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -29,7 +29,8 @@ QString json(const QJsonObject &o)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
 }
 
-bool takeInt(QStringList &args, const QString &option, int lo, int hi, int &value, bool &given, QString &error)
+bool takeInt(QStringList &args, const QString &option, int lo, int hi, int &value, bool &given,
+             QString &error)
 {
     if (!args.contains(option))
         return true;
@@ -69,7 +70,8 @@ class RecordingUi : public UpdateUi
 
 QString languageOfSettings()
 {
-    const QString code = ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("Sprache")).trimmed();
+    const QString code =
+        ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("Sprache")).trimmed();
     return IsValidLanguageCode(code) ? code.toUpper() : QStringLiteral("DE");
 }
 
@@ -170,10 +172,11 @@ const CliCommand updateCheck(
                                             {"status", q.status < 0 ? QJsonValue() : QJsonValue(q.status)},
                                             {"bytes", double(q.bytes)},
                                             {"lastError", q.lastError}});
-            QJsonObject o{{"result", result},
-                          {"skipReason", check.skipReason().isEmpty() ? QJsonValue() : QJsonValue(check.skipReason())},
-                          {"requests", requests},
-                          {"messages", ui.messages}};
+            QJsonObject o{
+                {"result", result},
+                {"skipReason", check.skipReason().isEmpty() ? QJsonValue() : QJsonValue(check.skipReason())},
+                {"requests", requests},
+                {"messages", ui.messages}};
             if (check.hasDialog()) {
                 const UpdateDialogData &d = check.dialog();
                 QJsonArray rows;
@@ -195,14 +198,14 @@ const CliCommand updateCheck(
             auto u = [](const char *key) {
                 return ReadSetting(QString(), QStringLiteral("UpdateCheck"), QString::fromLatin1(key));
             };
-            o.insert("settings",
-                     QJsonObject{{"LastTry", u("LastTry")},
-                                 {"LastCheck", u("LastCheck")},
-                                 {"ManMessShown", u("ManMessShown")},
-                                 {"DWord", ReadSetting(QString(), QStringLiteral("Einstellungen"), QStringLiteral("DWord"))},
-                                 {"SkipVersion", u("SkipVersion")},
-                                 {"Interval", u("Interval")},
-                                 {"Email", u("Email")}});
+            o.insert("settings", QJsonObject{{"LastTry", u("LastTry")},
+                                             {"LastCheck", u("LastCheck")},
+                                             {"ManMessShown", u("ManMessShown")},
+                                             {"DWord", ReadSetting(QString(), QStringLiteral("Einstellungen"),
+                                                                   QStringLiteral("DWord"))},
+                                             {"SkipVersion", u("SkipVersion")},
+                                             {"Interval", u("Interval")},
+                                             {"Email", u("Email")}});
             printOut(json(o));
         } else {
             QString text = QStringLiteral("result: ") + result + QLatin1Char('\n');
@@ -213,48 +216,52 @@ const CliCommand updateCheck(
                         m.toObject().value("text").toString() + QLatin1Char('\n');
             if (check.hasDialog())
                 for (const UpdateRow &row : check.dialog().rows)
-                    text += QStringLiteral("%1\t%2\t%3\t%4\n").arg(row.mark.isEmpty() ? QStringLiteral(" ") : row.mark,
-                                                                   row.name, row.installed, row.offered);
+                    text += QStringLiteral("%1\t%2\t%3\t%4\n")
+                                .arg(row.mark.isEmpty() ? QStringLiteral(" ") : row.mark, row.name,
+                                     row.installed, row.offered);
             printOut(text);
         }
         if (rc != 0)
-            ctx.error = result + (check.skipReason().isEmpty() ? QString() : QStringLiteral(": ") + check.skipReason());
+            ctx.error = result + (check.skipReason().isEmpty() ? QString()
+                                                               : QStringLiteral(": ") + check.skipReason());
         return rc;
     });
 
-const CliCommand fetchCommand("fetch", "fetch URL [--access 0|1|2] [--timeout S] [--json]", [](CliContext &ctx) {
-    QStringList args = ctx.args;
-    int access = 1, timeout = 15;
-    bool given = false;
-    if (!takeInt(args, QStringLiteral("--access"), 0, 2, access, given, ctx.error) ||
-        !takeInt(args, QStringLiteral("--timeout"), 1, 3600, timeout, given, ctx.error))
-        return 2;
-    const bool asJson = CliTakeFlag(args, QStringLiteral("--json"));
-    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
-        ctx.error = QStringLiteral("fetch needs one URL");
-        return 2;
-    }
-    cParseWebSite fetcher;
-    QString redirect, title;
-    bool mustReload = false;
-    const QString page = fetcher.GetWebSite(args.first(), timeout, redirect, title, access, mustReload);
-    const QString text = cParseWebSite::RemoveTags(page);
-    if (asJson) {
-        printOut(json(QJsonObject{{"text", text},
-                                  {"title", title},
-                                  {"redirect", redirect},
-                                  {"mustReload", mustReload},
-                                  {"status", fetcher.LastStatus() < 0 ? QJsonValue() : QJsonValue(fetcher.LastStatus())},
-                                  {"lastError", fetcher.LastError()}}));
-    } else if (!text.isEmpty()) {
-        printOut(text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
-    }
-    if (text.isEmpty()) {
-        ctx.error = fetcher.LastError().isEmpty() ? QStringLiteral("no text") : fetcher.LastError();
-        return 1;
-    }
-    return 0;
-});
+const CliCommand
+    fetchCommand("fetch", "fetch URL [--access 0|1|2] [--timeout S] [--json]", [](CliContext &ctx) {
+        QStringList args = ctx.args;
+        int access = 1, timeout = 15;
+        bool given = false;
+        if (!takeInt(args, QStringLiteral("--access"), 0, 2, access, given, ctx.error) ||
+            !takeInt(args, QStringLiteral("--timeout"), 1, 3600, timeout, given, ctx.error))
+            return 2;
+        const bool asJson = CliTakeFlag(args, QStringLiteral("--json"));
+        if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+            ctx.error = QStringLiteral("fetch needs one URL");
+            return 2;
+        }
+        cParseWebSite fetcher;
+        QString redirect, title;
+        bool mustReload = false;
+        const QString page = fetcher.GetWebSite(args.first(), timeout, redirect, title, access, mustReload);
+        const QString text = cParseWebSite::RemoveTags(page);
+        if (asJson) {
+            printOut(json(QJsonObject{
+                {"text", text},
+                {"title", title},
+                {"redirect", redirect},
+                {"mustReload", mustReload},
+                {"status", fetcher.LastStatus() < 0 ? QJsonValue() : QJsonValue(fetcher.LastStatus())},
+                {"lastError", fetcher.LastError()}}));
+        } else if (!text.isEmpty()) {
+            printOut(text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'));
+        }
+        if (text.isEmpty()) {
+            ctx.error = fetcher.LastError().isEmpty() ? QStringLiteral("no text") : fetcher.LastError();
+            return 1;
+        }
+        return 0;
+    });
 
 const CliCommand htmlText("html-text", "html-text [--title|--refresh] FILE|-", [](CliContext &ctx) {
     QStringList args = ctx.args;
@@ -265,8 +272,9 @@ const CliCommand htmlText("html-text", "html-text [--title|--refresh] FILE|-", [
         return 2;
     }
     QFile f;
-    const bool ok = args.first() == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly)
-                                                       : (f.setFileName(args.first()), f.open(QIODevice::ReadOnly));
+    const bool ok = args.first() == QLatin1String("-")
+                        ? f.open(stdin, QIODevice::ReadOnly)
+                        : (f.setFileName(args.first()), f.open(QIODevice::ReadOnly));
     if (!ok) {
         ctx.error = QStringLiteral("cannot read %1").arg(args.first());
         return 1;
@@ -304,7 +312,8 @@ const CliCommand netstate("netstate", "netstate [--direct | --probe [PATH]] [--j
     ReadAllSettings();
     NetState::ProbeOutcome out;
     if (direct) {
-        out.dialUp = NetState::ProbeDialUpDirect(Settings().extendedDebug ? Paths::ProgramFolder() : QString());
+        out.dialUp =
+            NetState::ProbeDialUpDirect(Settings().extendedDebug ? Paths::ProgramFolder() : QString());
     } else {
         NetState::ProbeOptions o;
         o.programFolder = Paths::ProgramFolder();
