@@ -253,8 +253,8 @@ TEST_F(EditorTest, OpensOnFirstOpenEntryWithCounters)
     EXPECT_EQ(editor->currentId(), 5);
     EXPECT_EQ(editor->findChild<QLabel *>("lblID")->text(), "ID=5");
     EXPECT_EQ(editor->findChild<QLabel *>("lblBezeichnung_6")->text(), "Testisch translation");
-    EXPECT_EQ(counter("txtAnzahlGesamt"), "420");
-    EXPECT_EQ(counter("txtAnzahlUebersetzt"), "418");
+    EXPECT_EQ(counter("txtAnzahlGesamt"), "421");
+    EXPECT_EQ(counter("txtAnzahlUebersetzt"), "419");
     EXPECT_EQ(counter("txtAnzahlRest"), "2");
     EXPECT_EQ(counter("txtAnzahlReview"), "1");
     EXPECT_EQ(counter("txtAnzahlWorteFehlend"),
