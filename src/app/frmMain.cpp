@@ -9,6 +9,7 @@
 #include "languages/frmSprache.h"
 #include "languages/frmUebersetzen.h"
 #include "languages/mLanguageText.h"
+#include "online/OnlineGui.h"
 #include "profile/ProfilePage.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -119,6 +121,15 @@ bool frmMain::StartUp(const QStringList &arguments)
         if (QFileInfo::exists(doc))
             Shell::open(doc);
     }
+
+    // Update check: the first-run notice, then its step on the sync timer (which later sync
+    // passes share).
+    OnlineGui::ShowFirstRunNoticeIfDue(this);
+    auto *tmrCeSync = new QTimer(this);
+    tmrCeSync->setObjectName(QStringLiteral("tmrCeSync"));
+    tmrCeSync->setInterval(Settings().syncIntervalSec * 1000);
+    OnlineGui::AttachSyncTimer(tmrCeSync, this);
+    tmrCeSync->start();
 
     for (const QString &a : arguments)
         if (a.compare(QLatin1String("/minimized"), Qt::CaseInsensitive) == 0)

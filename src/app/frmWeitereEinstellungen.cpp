@@ -1,5 +1,7 @@
 #include "app/frmWeitereEinstellungen.h"
 
+#include "languages/mLanguageText.h"
+#include "online/OnlineGui.h"
 #include "store/Profile.h"
 #include "store/Settings.h"
 #include "store/mGlobSub.h"
@@ -75,7 +77,11 @@ frmWeitereEinstellungen::frmWeitereEinstellungen(QWidget *parent) : QDialog(pare
         Schliessen();
         accept();
     });
+    auto *updateCheck = new QPushButton(GetLanguageText(601), this);
+    updateCheck->setObjectName(QStringLiteral("cmdUpdateCheck"));
+    connect(updateCheck, &QPushButton::clicked, this, [this] { OnlineGui::RunUpdateCheck(this, true); });
     auto *row = new QHBoxLayout;
+    row->addWidget(updateCheck);
     row->addStretch();
     row->addWidget(close);
     outer->addLayout(row);

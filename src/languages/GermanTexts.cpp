@@ -1,5 +1,5 @@
 // The built-in German texts, by id. Every other language comes from a language file and
-// falls back to these. Ids 214, 537, 541, 577 and 613 have no built-in text on purpose.
+// falls back to these. Ids 214, 537, 541 and 577 have no built-in text on purpose.
 #include "languages/GermanTexts.h"
 
 namespace
@@ -394,6 +394,7 @@ constexpr GermanText kTexts[] = {
     {610, "Das Handheld-Datenverzeichnis '%1' ist nicht erreichbar."},
     {611, "Nahrungsmittel für %1 BE"},
     {612, "Nahrungsmittel übernehmen"},
+    {613, "Möchten Sie jetzt eine Verbindung herstellen und die Prüfung erneut versuchen?"},
     {614, "Bitte vergessen Sie nicht, ggf. die DFÜ-Verbindung wieder zu schließen!"},
     {615, "Datenkomprimierung"},
     {616, "Die Daten wurden komprimiert."},

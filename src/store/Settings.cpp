@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <memory>
 
@@ -188,9 +189,21 @@ QString ReadSetting(const QString &, const QString &section, const QString &key,
     return SettingsStore().Load(section, key, defaultValue);
 }
 
+bool WithSettingsFileLock(const QString &iniPath, const std::function<void()> &change)
+{
+    // Glykodo and GlykodoW both rewrite the whole file; the lock keeps one from overwriting the
+    // other's change. A lock left by a crashed program is taken over (QLockFile checks the pid).
+    QLockFile lock(iniPath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    const bool locked = lock.tryLock(3000);
+    change(); // a settings change is never dropped, even when the other program hangs
+    return locked;
+}
+
 void WriteSetting(const QString &, const QString &section, const QString &key, const QVariant &value)
 {
-    SettingsStore().Save(section, key, value);
+    cIniFile &ini = SettingsStore();
+    WithSettingsFileLock(ini.IniFile(), [&] { ini.Save(section, key, value); });
 }
 
 QString ReadIniValue(const QString &file, const QString &section, const QString &key,

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class cIniFile;
 
@@ -38,6 +39,9 @@ void ResetSettingsStore(); // re-bind after the program folder changed (tests)
 
 QString ReadSetting(const QString &app, const QString &section, const QString &key,
                     const QString &defaultValue = QString());
+// Runs `change` while holding the lock file beside the settings file `iniPath` (shared with
+// GlykodoW); false when the lock could not be had in time (the change still runs).
+bool WithSettingsFileLock(const QString &iniPath, const std::function<void()> &change);
 void WriteSetting(const QString &app, const QString &section, const QString &key, const QVariant &value);
 QString ReadIniValue(const QString &file, const QString &section, const QString &key,
                      const QString &defaultValue = QString());

@@ -250,8 +250,8 @@ TEST_F(EditorTest, OpensOnFirstOpenEntryWithCounters)
     EXPECT_EQ(editor->currentId(), 5);
     EXPECT_EQ(editor->findChild<QLabel *>("lblID")->text(), "ID=5");
     EXPECT_EQ(editor->findChild<QLabel *>("lblBezeichnung_6")->text(), "Testisch translation");
-    EXPECT_EQ(counter("txtAnzahlGesamt"), "420");
-    EXPECT_EQ(counter("txtAnzahlUebersetzt"), "418");
+    EXPECT_EQ(counter("txtAnzahlGesamt"), "421");
+    EXPECT_EQ(counter("txtAnzahlUebersetzt"), "419");
     EXPECT_EQ(counter("txtAnzahlRest"), "2");
     EXPECT_EQ(counter("txtAnzahlReview"), "1");
     EXPECT_EQ(counter("txtAnzahlWorteFehlend"),
@@ -458,7 +458,7 @@ TEST_F(EditorTest, JumpToIdBox)
     MessageBox::setNextText("701");
     editor->JumpToId();
     EXPECT_EQ(editor->currentId(), 701);
-    MessageBox::setNextText("613"); // no such entry
+    MessageBox::setNextText("537"); // no such entry
     editor->JumpToId();
     EXPECT_EQ(editor->currentId(), 701);
     MessageBox::setNextText("", false);

@@ -82,7 +82,7 @@ TEST(ReplacePlaceholdersTest, ReplacesInOrderWithoutRescanningArguments)
 TEST_F(LanguageTextTest, SpecialIdsAndMissingTexts)
 {
     InitLanguage("DE");
-    EXPECT_EQ(GetLanguageText(613), "");
+    EXPECT_EQ(GetLanguageText(537), "");
     EXPECT_EQ(GetLanguageText(214), "");
     EXPECT_EQ(GetLanguageText(999), "");
     EXPECT_EQ(GetLanguageText(900), "");
@@ -104,12 +104,11 @@ TEST_F(LanguageTextTest, GermanTableHasExactlyTheDocumentedIds)
     range(500, 536);
     range(538, 540);
     range(542, 576);
-    range(578, 612);
-    range(614, 625);
+    range(578, 625);
     range(701, 707);
     range(750, 774);
     range(801, 812);
-    EXPECT_EQ(expected.size(), 418);
+    EXPECT_EQ(expected.size(), 419);
     EXPECT_EQ(BuiltInTextIds(), expected);
     for (int id : expected)
         EXPECT_FALSE(BuiltInGermanText(id).isEmpty()) << id;
