@@ -67,6 +67,8 @@ DiagnosisPage::DiagnosisPage(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("DiagnosePage"));
     buildUi();
     applyTexts();
+    // The dates of the preset length, so the page says what "Aktualisieren" will compare.
+    setDates(DiagPeriodenBestimmen(kDiagDreiMonate, Clock::today(), {}, {}, {}));
     connect(&LanguageNotifier::instance(), &LanguageNotifier::LanguageChanged, this,
             &DiagnosisPage::applyTexts);
 }
@@ -203,18 +205,6 @@ void DiagnosisPage::applyTexts()
     m_cmdHilfe->setToolTip(GetLanguageText(212));
     fillCombo(m_cboZeitraum, kZeitraumText, kDiagZeitraeume, kDiagDreiMonate);
     fillCombo(m_cboPP, kPPText, 4, kDiagPPAlleWerte);
-}
-
-void DiagnosisPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The dates of the chosen length, so the page says what "Aktualisieren" will compare.
-    if (m_von->text().isEmpty() && m_erster->text().isEmpty() && m_bis->text().isEmpty()) {
-        const int z = m_cboZeitraum->currentIndex() == kDiagFreierZeitraum
-                          ? kDiagDreiMonate
-                          : std::max(0, m_cboZeitraum->currentIndex());
-        setDates(DiagPeriodenBestimmen(z, Clock::today(), {}, {}, {}));
-    }
 }
 
 void DiagnosisPage::setDates(const DiagPerioden &p)

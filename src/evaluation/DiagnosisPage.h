@@ -31,9 +31,6 @@ class DiagnosisPage : public QWidget
     // The notice that the page gives no therapy advice comes once per program run.
     static void resetTherapyNotice();
 
-  protected:
-    void showEvent(QShowEvent *event) override;
-
   private:
     void buildUi();
     void applyTexts();
