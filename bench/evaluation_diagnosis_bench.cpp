@@ -56,6 +56,9 @@ void BM_StatisticsWalk10Years(benchmark::State &state)
 }
 BENCHMARK(BM_StatisticsWalk10Years)->Unit(benchmark::kMillisecond);
 
+// Default choices ("Alle Werte", pairs 60-105 minutes apart: the generated readings are four
+// hours apart, so no pair forms) and a window of 240 minutes, where every meal makes a pair
+// (three protocol lines a day).
 void BM_Diagnosis10Years(benchmark::State &state)
 {
     Diary &d = tenYears();
@@ -64,9 +67,8 @@ void BM_Diagnosis10Years(benchmark::State &state)
     in.interpolate = true;
     in.bolusActionHours = 3;
     in.defaultTimes = kTimes;
-    in.mahlzeit =
-        DiagMahlzeitFenster(0, QStringList{"06:00-08:59", "09:00-10:59", "11:00-13:59", "14:00-16:59",
-                                           "17:00-19:59", "20:00-22:59", "23:00-05:59", "00:00-23:59"});
+    if (state.range(0))
+        in.ppFenster.until = 240;
     long long pairs = 0;
     for (auto _ : state) {
         DiaryMonthReader reader(d.dir);
@@ -76,7 +78,7 @@ void BM_Diagnosis10Years(benchmark::State &state)
     }
     state.counters["pairs"] = double(pairs);
 }
-BENCHMARK(BM_Diagnosis10Years)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Diagnosis10Years)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -104,11 +105,6 @@ DiagPeriodeWerte abschliessen(const DiagnoseEingabe &in, const Akku &a, const Lu
 bool notEmpty(const DiaryText &c)
 {
     return !c.trimmed().isEmpty();
-}
-
-QString valueText(double v, int decimals)
-{
-    return shortest(RoundHalfUp(v, decimals));
 }
 
 } // namespace
@@ -220,7 +216,20 @@ void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, Diagno
     bool meal = false;
     long long mealMinute = 0;
     double mealValue = 0;
-    QString mealHead; // "date: time: value"
+    QDate mealDay;
+    // Its time as stored, kept by value (the reader's buffers change with the month); the
+    // protocol line is only built when a pair forms.
+    char mealTime[24];
+    qsizetype mealTimeLength = 0;
+    QString mealTimeLong;
+
+    // Protocol texts: one locale for the run, one date text per meal day.
+    const QLocale locale = numberLocale();
+    auto number = [&](double v) {
+        return locale.toString(RoundHalfUp(v, d), 'f', QLocale::FloatingPointShortest);
+    };
+    QDate protocolDay;
+    QString protocolDate;
 
     DiaryText cells[8], times[8], be[8], bolus[8];
     for (QDate day = per.start1; day <= per.end; day = day.addDays(1)) {
@@ -262,8 +271,17 @@ void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, Diagno
                     if (ppFrom <= m && m <= ppUntil) {
                         const QString time =
                             timeCell.isEmpty() ? in.defaultTimes.value(l).trimmed() : timeCell.toString();
-                        out.ppProtokoll << mealHead + QStringLiteral("  ->  ") + time + QStringLiteral(": ") +
-                                               valueText(v, d);
+                        const QString mealTimeText = mealTimeLength >= 0
+                                                         ? DiaryText{mealTime, mealTimeLength}.toString()
+                                                         : mealTimeLong;
+                        if (mealDay != protocolDay) {
+                            protocolDay = mealDay;
+                            protocolDate = ShortDateText(mealDay);
+                        }
+                        out.ppProtokoll << protocolDate + QStringLiteral(": ") + mealTimeText +
+                                               QStringLiteral(": ") + number(mealValue) +
+                                               QStringLiteral("  ->  ") + time + QStringLiteral(": ") +
+                                               number(v);
                         ++acc.paare;
                         acc.anstieg += v - mealValue;
                     }
@@ -273,10 +291,17 @@ void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, Diagno
                 if (meal) {
                     mealMinute = minute;
                     mealValue = v;
-                    const QString time =
-                        timeCell.isEmpty() ? in.defaultTimes.value(l).trimmed() : timeCell.toString();
-                    mealHead = ShortDateText(day) + QStringLiteral(": ") + time + QStringLiteral(": ") +
-                               valueText(v, d);
+                    mealDay = day;
+                    if (timeCell.isEmpty()) {
+                        mealTimeLength = -1;
+                        mealTimeLong = in.defaultTimes.value(l).trimmed();
+                    } else if (timeCell.size() <= qsizetype(sizeof mealTime)) {
+                        std::memcpy(mealTime, timeCell.p, size_t(timeCell.size()));
+                        mealTimeLength = timeCell.size();
+                    } else {
+                        mealTimeLength = -1;
+                        mealTimeLong = timeCell.toString();
+                    }
                 }
                 ++acc.n;
                 if (acc.n == 1)
