@@ -4,6 +4,7 @@
 #include "app/SettingsPage.h"
 #include "app/frmWeitereEinstellungen.h"
 #include "daysheet/DaySheetPage.h"
+#include "evaluation/DiagnosisPage.h"
 #include "evaluation/StatisticsPage.h"
 #include "languages/LanguageGui.h"
 #include "languages/frmSprache.h"
@@ -152,8 +153,7 @@ void frmMain::buildPages()
     m_profile = new ProfilePage(this);
     m_daySheet = new DaySheetPage(this);
     m_statistics = new StatisticsPage(this);
-    m_diagnose = new QWidget(this);
-    m_diagnose->setObjectName(QStringLiteral("DiagnosePage"));
+    m_diagnose = new DiagnosisPage(this);
     m_settings = new SettingsPage(this);
     m_about = new AboutPage(this);
     m_pages[PageProfil] = m_profile;
@@ -164,8 +164,6 @@ void frmMain::buildPages()
     m_pages[PageUeber] = m_about;
     for (int i = 0; i < 6; ++i)
         m_tab->addPage(m_pages[i], PageCaption(i), OutlookCaption(i), PageIcon::icon(i));
-    // The comparison of two periods is not part of this version: its tab stays greyed.
-    m_tab->setTabEnabled(PageDiagnose, false);
 
     connect(m_tab, &OrvTab::Switch, this, &frmMain::onSwitch);
     connect(m_tab, &OrvTab::currentChanged, this, &frmMain::onCurrentChanged);

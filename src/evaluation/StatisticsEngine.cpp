@@ -734,3 +734,29 @@ bool fTagIstLeer(const QStringList &rows)
         return false;
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Cell readers for other walks
+
+void StatZellenZerlegen(const DiaryText &row, DiaryText *out)
+{
+    const Row8 r = cells8(row);
+    std::copy(r.begin(), r.end(), out);
+}
+
+double StatGlukoseZelle(const DiaryText &cell, const QString &unit)
+{
+    return glucoseOf(cell, unit);
+}
+
+QString StatZeilenEinheit(const DiaryText *cells)
+{
+    Row8 r;
+    std::copy(cells, cells + 8, r.begin());
+    return unitOf(r);
+}
+
+int StatZeitZelle(const DiaryText &time)
+{
+    return timeKey(time);
+}

@@ -87,6 +87,13 @@ class LueckenInterpolation
     void add(int hour, double value, double bolus);
     double sum() const { return m_sum; }
     int count() const { return m_count; }
+    // Starts a new sum and count; the previous reading stays, so a gap that spans the start
+    // of a new period is still filled (the diagnosis compares two adjoining periods).
+    void resetSum()
+    {
+        m_sum = 0;
+        m_count = 0;
+    }
     // Tests: the interpolated values in order.
     void setTrace(std::vector<double> *trace) { m_trace = trace; }
 
@@ -141,3 +148,15 @@ bool fTagIstLeer(const QStringList &rows);
 QString StatDatenpunktText(const StatDatenpunkt &p);
 // StatDatenpunkte: the texts of a run's points, indexed from 1 (position 0 stays empty).
 QStringList StatDatenpunkteTexte(const StatistikDaten &data);
+
+// The walk's readers of single diary cells, for other walks over the same rows (diagnosis).
+// They take the reader's byte form (DiaryText, see DiaryMonthReader.h).
+struct DiaryText;
+// A "#" row as eight cells (missing cells empty).
+void StatZellenZerlegen(const DiaryText &row, DiaryText *cells8);
+// A glucose cell as the walk reads it (0: does not count).
+double StatGlukoseZelle(const DiaryText &cell, const QString &unit);
+// DetectUnit of a row's eight cells: "mg/dl" or "mmol/l".
+QString StatZeilenEinheit(const DiaryText *cells8);
+// Time key (hour * 100 + minute, as StatZeitKey of To24h) of a trimmed time cell.
+int StatZeitZelle(const DiaryText &time);
