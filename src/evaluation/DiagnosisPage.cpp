@@ -332,13 +332,7 @@ void DiagnosisPage::showPicture(int k, bool smiley)
         return;
     }
     // The meal pairs can run to hundreds of lines: they go into the box's scrollable details.
-    // The box is window-modal and does not wait, so nothing blocks while it is open.
-    auto *box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(), w->toolTip(),
-                                QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("PPProtokollBox"));
-    box->setDetailedText(m_result.ppProtokoll.join(QLatin1Char('\n')));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    MessageBox::informationWithDetails(this, w->toolTip(), m_result.ppProtokoll.join(QLatin1Char('\n')));
 }
 
 void DiagnosisPage::help()

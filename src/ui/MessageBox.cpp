@@ -12,6 +12,7 @@ QQueue<QMessageBox::StandardButton> g_answers;
 QQueue<QPair<QString, bool>> g_texts;
 QQueue<QString> g_paths;
 QStringList g_shown;
+QStringList g_details;
 
 QString appTitle(const QString &title)
 {
@@ -50,6 +51,20 @@ QMessageBox::StandardButton information(QWidget *parent, const QString &text, co
 QMessageBox::StandardButton warning(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, QMessageBox::Warning, text, title, QMessageBox::Ok, QMessageBox::Ok);
+}
+void informationWithDetails(QWidget *parent, const QString &text, const QString &details,
+                            const QString &title)
+{
+    g_shown << text;
+    g_details << details;
+    if (g_testMode || !g_answers.isEmpty()) {
+        if (!g_answers.isEmpty())
+            g_answers.dequeue();
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, appTitle(title), text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
 }
 QMessageBox::StandardButton critical(QWidget *parent, const QString &text, const QString &title)
 {
@@ -110,9 +125,14 @@ QStringList shownTexts()
 {
     return g_shown;
 }
+QStringList shownDetails()
+{
+    return g_details;
+}
 void clearShown()
 {
     g_shown.clear();
+    g_details.clear();
 }
 } // namespace MessageBox
 

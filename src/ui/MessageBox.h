@@ -21,6 +21,9 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &text, const
 QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const QString &text,
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton, const QString &title = {});
+// Information with long detail text (hundreds of lines) in the box's scrollable details.
+void informationWithDetails(QWidget *parent, const QString &text, const QString &details,
+                            const QString &title = {});
 // Input box; returns false when cancelled.
 bool getText(QWidget *parent, const QString &prompt, const QString &title, QString &value);
 
@@ -29,6 +32,8 @@ void setTestMode(bool on);
 void setNextAnswer(QMessageBox::StandardButton answer);
 void setNextText(const QString &text, bool accepted = true);
 QStringList shownTexts();
+// The detail texts shown with informationWithDetails, in order.
+QStringList shownDetails();
 void clearShown();
 // Drops answers, texts and paths still queued, so one test's leftovers never answer the next.
 void clearQueued();

@@ -174,12 +174,11 @@ TEST_F(DiagnosisPageFixture, AnalysisShowsPicturesAndTheNoticeOnce)
 
     // The postprandial smiley: the tooltip as text, the protocol as scrollable details.
     click(child<DiagBildWidget>(page, "imgSmiley4"));
-    auto *box = page.findChild<QMessageBox *>(QStringLiteral("PPProtokollBox"));
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), page.ergebnis().kategorie[3].smileyText);
-    EXPECT_EQ(box->detailedText(), QStringLiteral("04.03.2024: 07:30: 120  ->  09:00: 190\n"
-                                                  "09.03.2024: 07:30: 100  ->  08:30: 160"));
-    box->close();
+    ASSERT_FALSE(MessageBox::shownTexts().isEmpty());
+    EXPECT_EQ(MessageBox::shownTexts().last(), page.ergebnis().kategorie[3].smileyText);
+    ASSERT_FALSE(MessageBox::shownDetails().isEmpty());
+    EXPECT_EQ(MessageBox::shownDetails().last(), QStringLiteral("04.03.2024: 07:30: 120  ->  09:00: 190\n"
+                                                                "09.03.2024: 07:30: 100  ->  08:30: 160"));
 }
 
 TEST_F(DiagnosisPageFixture, FreeDates)
