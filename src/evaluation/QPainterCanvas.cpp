@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <cmath>
 
@@ -205,10 +206,12 @@ void QPainterCanvas::printText(int x, int y, const QString &text)
         p.drawText(QPointF(px(x), px(y) + QFontMetrics(*m_font).ascent()), text);
         return;
     }
+    // One path per text: a vector device (SVG) gets one shape instead of one per pixel.
     const int s = builtInScale();
-    const QColor color = toQColor(m_fore);
     const int x0 = int(std::floor(px(x)));
     const int y0 = int(std::floor(px(y))) + kGlyphTop * s;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const unsigned char *cols = glyph(text.at(i));
         const int gx = x0 + int(i) * kCellW * s;
@@ -216,9 +219,11 @@ void QPainterCanvas::printText(int x, int y, const QString &text)
             const unsigned c = cols[cx];
             for (int row = 0; row < 8; ++row)
                 if (c & (1u << row))
-                    p.fillRect(QRect(gx + cx * s, y0 + row * s, s + (m_bold ? s : 0), s), color);
+                    path.addRect(QRectF(gx + cx * s, y0 + row * s, s + (m_bold ? s : 0), s));
         }
     }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillPath(path, toQColor(m_fore));
 }
 
 void QPainterCanvas::line(int x1, int y1, int x2, int y2)

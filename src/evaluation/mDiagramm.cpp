@@ -9,7 +9,10 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -57,6 +60,16 @@ double bounded(double v, int extent)
     if (!std::isfinite(v))
         return 0;
     return std::clamp(v, -lim, lim);
+}
+
+// A single-precision number as the decimal it was typed as (0.8f is 0.8, not 0.800000011920929).
+double decimalOf(float f)
+{
+    if (!std::isfinite(f))
+        return 0;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, f);
+    return std::strtod(std::string(buf, res.ptr).c_str(), nullptr);
 }
 
 bool isCourse(DiagrammArt a)
@@ -454,7 +467,7 @@ DiagrammDaten BaueBasalprofil(int W, int H, const QStringList &rates, const Diag
         BasalSegment s;
         s.hour = i;
         s.text = i < rates.size() ? rates[i].trimmed() : QString();
-        const double rate = s.text.isEmpty() ? 0.0 : double(ParseNumber(s.text));
+        const double rate = s.text.isEmpty() ? 0.0 : decimalOf(ParseNumber(s.text));
         s.rate = std::isfinite(rate) ? rate : 0.0;
         s.x1 = d.basalLeft + i * u;
         s.x2 = d.basalLeft + (i + 1) * u;
@@ -613,8 +626,7 @@ void DrawBasalprofil(Canvas &c, const DiagrammDaten &d)
             c.line(tx, bottom - 30, tx, bottom + 30);
         }
     }
-    const QString t = QStringLiteral("t");
-    c.printText(right - c.textWidth(t), bottom + 60, t);
+    c.printText(right, bottom + 60, QStringLiteral("t"));
     const double plotH = bottom - top;
     const int th = c.textHeight(QStringLiteral("0"));
     for (int k = 1; k <= 30; ++k) {
@@ -624,7 +636,8 @@ void DrawBasalprofil(Canvas &c, const DiagrammDaten &d)
         c.line(left - 45, y, right, y);
         if (fifth) {
             const QString label = shortValue(k / 10.0);
-            c.printText(left - 75 - c.textWidth(label), y - th / 2, label);
+            // Kept inside the picture where the margin is narrower than the label.
+            c.printText(std::max(0, left - 75 - c.textWidth(label)), y - th / 2, label);
         }
     }
     c.setForeColor(d.basalRgb);
@@ -640,6 +653,9 @@ void DrawBasalprofil(Canvas &c, const DiagrammDaten &d)
         // Inside the plot just above the time axis, where the hour labels below leave no room.
         for (const BasalSegment &s : d.segmente) {
             const QString text = s.text.isEmpty() ? QStringLiteral("0") : s.text;
+            // A rate wider than its hour would run into its neighbours.
+            if (c.textWidth(text) > s.x2 - s.x1)
+                continue;
             c.printText(int(std::lround((s.x1 + s.x2) / 2)) - c.textWidth(text) / 2, bottom - th - 15, text);
         }
     }
@@ -737,7 +753,7 @@ DiagrammHover DiagrammHoverBei(const DiagrammDaten &d, const Statistikergebnis &
     DiagrammHover h;
     h.kind = QStringLiteral("none");
     // Over "Keine Werte!" the figures are those of an earlier run: nothing to explain.
-    if (!d.werteVorhanden)
+    if (!d.werteVorhanden || d.art == DiagrammArt::Basalprofil)
         return h;
     if (!zoom && (y > d.H - 225 || d.art == DiagrammArt::Tabelle)) {
         h.kind = QStringLiteral("strip");
