@@ -177,7 +177,8 @@ void StatPictureWidget::mouseMoveEvent(QMouseEvent *event)
     const DiagrammHover h = hoverAt(event->position().toPoint());
     if (!m_zoom)
         emit hovered(h);
-    QWidget::mouseMoveEvent(event);
+    // Handled here: passed on, the frame around the picture would hide the label again.
+    event->accept();
 }
 
 void StatPictureWidget::leaveEvent(QEvent *event)
