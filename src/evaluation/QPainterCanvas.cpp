@@ -138,6 +138,7 @@ void QPainterCanvas::finish()
 {
     if (m_painter && m_painter->isActive())
         m_painter->end();
+    m_penWidth = 0;
 }
 
 const QImage &QPainterCanvas::image()
@@ -203,6 +204,7 @@ void QPainterCanvas::printText(int x, int y, const QString &text)
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(*m_font);
         p.setPen(toQColor(m_fore));
+        m_penWidth = 0;
         p.drawText(QPointF(px(x), px(y) + QFontMetrics(*m_font).ascent()), text);
         return;
     }
@@ -229,8 +231,14 @@ void QPainterCanvas::printText(int x, int y, const QString &text)
 void QPainterCanvas::line(int x1, int y1, int x2, int y2)
 {
     QPainter &p = painter();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(toQColor(m_fore), m_drawWidth, Qt::SolidLine, Qt::RoundCap));
+    // Charts draw tens of thousands of lines in one colour: the pen is set only when it changes.
+    if (m_penColor != m_fore || m_penWidth != m_drawWidth ||
+        p.renderHints().testFlag(QPainter::Antialiasing)) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(toQColor(m_fore), m_drawWidth, Qt::SolidLine, Qt::RoundCap));
+        m_penColor = m_fore;
+        m_penWidth = m_drawWidth;
+    }
     p.drawLine(QPointF(px(x1), px(y1)), QPointF(px(x2), px(y2)));
 }
 
@@ -239,13 +247,15 @@ void QPainterCanvas::point(int x, int y)
     QPainter &p = painter();
     const double cx = std::floor(px(x));
     const double cy = std::floor(px(y));
-    if (m_drawWidth <= 1) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.fillRect(QRectF(cx, cy, 1, 1), toQColor(m_fore));
+    if (m_drawWidth <= 3) {
+        // Small dots are squares, as a pen of that width makes them.
+        const double half = std::floor(m_drawWidth / 2.0);
+        p.fillRect(QRectF(cx - half, cy - half, m_drawWidth, m_drawWidth), toQColor(m_fore));
         return;
     }
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
+    m_penWidth = 0;
     p.setBrush(toQColor(m_fore));
     p.drawEllipse(QPointF(cx + 0.5, cy + 0.5), m_drawWidth / 2.0, m_drawWidth / 2.0);
     p.setBrush(Qt::NoBrush);
@@ -260,6 +270,7 @@ void QPainterCanvas::box(int x1, int y1, int x2, int y2, CanvasColor color, bool
         p.fillRect(r, toQColor(color));
     } else {
         p.setPen(QPen(toQColor(color), m_drawWidth));
+        m_penWidth = 0;
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
     }
@@ -270,6 +281,7 @@ void QPainterCanvas::circle(int cx, int cy, int radius, CanvasColor color)
     QPainter &p = painter();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(toQColor(color), m_drawWidth));
+    m_penWidth = 0;
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(px(cx), px(cy)), px(radius), px(radius));
 }
@@ -283,6 +295,7 @@ void QPainterCanvas::polygon(const QList<QPointF> &points, CanvasColor color)
     for (const QPointF &pt : points)
         poly << QPointF(pt.x() / kTwipsPerPixel, pt.y() / kTwipsPerPixel);
     p.setPen(QPen(toQColor(color), 1));
+    m_penWidth = 0;
     p.setBrush(toQColor(color));
     p.drawPolygon(poly);
     p.setBrush(Qt::NoBrush);

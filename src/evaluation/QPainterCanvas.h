@@ -70,4 +70,7 @@ class QPainterCanvas : public Canvas
     CanvasColor m_back = kCanvasWhite;
     CanvasColor m_fore = kCanvasBlack;
     int m_drawWidth = 1;
+    // The pen the painter holds (width 0: unknown, set it again).
+    CanvasColor m_penColor = 0;
+    int m_penWidth = 0;
 };
