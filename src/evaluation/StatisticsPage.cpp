@@ -512,6 +512,11 @@ void StatisticsPage::repaintPicture()
     m_picture->setImage(canvas.image());
 }
 
+frmZoom *StatisticsPage::zoomWindow() const
+{
+    return m_zoom.data();
+}
+
 bool StatisticsPage::zoom() const
 {
     return !m_zoom.isNull();

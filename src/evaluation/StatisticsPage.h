@@ -86,7 +86,7 @@ class StatisticsPage : public QWidget
     // The zoom window (fbZoom): cmdZoom opens and closes it.
     bool zoom() const;
     void setZoom(bool on);
-    frmZoom *zoomWindow() const { return m_zoom; }
+    frmZoom *zoomWindow() const;
     // The chart data of the last drawing on the page's picture (PunkteHaupt, KlassenFarben).
     const DiagrammDaten &diagramm() const;
 

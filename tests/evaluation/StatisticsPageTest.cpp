@@ -332,15 +332,20 @@ TEST(StatTable, TextLinesUnderChartsAndNoValues)
     data.printHbA1c = true;
     in.chartType = 0;
     RecordingCanvas c(4000, 3000);
+    // The text lines come after the chart's own texts (the pie legend).
     ZeichneStatistiken(c, in, data, r);
-    EXPECT_EQ(c.texts[0].text, GetLanguageText(86) + " 45, " + GetLanguageText(87) + " 280");
-    EXPECT_EQ(c.texts[1].text,
+    ASSERT_EQ(c.texts.size(), 4 + 3);
+    EXPECT_EQ(c.texts[4].text, GetLanguageText(86) + " 45, " + GetLanguageText(87) + " 280");
+    EXPECT_EQ(c.texts[4].x, 15);
+    EXPECT_EQ(c.texts[4].y, 15);
+    EXPECT_EQ(c.texts[5].text,
               GetLanguageText(252) + " 12, " + GetLanguageText(89) + " 150, " + GetLanguageText(90) + " ");
-    EXPECT_EQ(c.texts[2].text, "6,9");
-    EXPECT_EQ(c.texts[2].color, kCanvasBlack);
+    EXPECT_EQ(c.texts[5].y, 3000 - c.textHeight("A") - 15);
+    EXPECT_EQ(c.texts[6].text, "6,9");
+    EXPECT_EQ(c.texts[6].color, kCanvasBlack);
     in.showHbA1c = false;
     ZeichneStatistiken(c, in, data, r);
-    EXPECT_TRUE(c.texts[1].text.endsWith(GetLanguageText(163) + " 33,3"));
+    EXPECT_TRUE(c.texts.last().text.endsWith(GetLanguageText(163) + " 33,3"));
     data.werteVorhanden = false;
     ZeichneStatistiken(c, in, data, r);
     ASSERT_EQ(c.texts.size(), 1);
