@@ -2,6 +2,8 @@
 // The drawing surface of the statistics table and the charts, in twips (15 twips = 1 pixel at
 // 96 dpi). One implementation paints with QPainter (page, zoom window, printed reports); a
 // recording one keeps the operations for tests. Colours are 0xRRGGBB.
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <cstdint>
 
@@ -33,6 +35,7 @@ class Canvas
     virtual CanvasColor foreColor() const = 0;
     // Pen width in pixels.
     virtual void setDrawWidth(int pixels) = 0;
+    virtual int drawWidth() const = 0;
     // Font family and size in points ("MS Sans Serif", "Small Fonts" map to the system's sans font).
     virtual void setFont(const QString &family, double points, bool bold = false) = 0;
 
@@ -46,7 +49,10 @@ class Canvas
     virtual void point(int x, int y) = 0;
     // Rectangle between two corners; filled with the colour or outlined in the foreground.
     virtual void box(int x1, int y1, int x2, int y2, CanvasColor color, bool filled) = 0;
+    // Circle outline with the pen width.
     virtual void circle(int cx, int cy, int radius, CanvasColor color) = 0;
+    // Filled polygon (pie wedges).
+    virtual void polygon(const QList<QPointF> &points, CanvasColor color) = 0;
     // Colour of the pixel at (x, y); white outside.
     virtual CanvasColor pixel(int x, int y) const = 0;
 };

@@ -8,6 +8,9 @@ void RecordingCanvas::clear()
     texts.clear();
     lines.clear();
     points.clear();
+    boxes.clear();
+    circles.clear();
+    polygons.clear();
 }
 
 void RecordingCanvas::setFont(const QString &family, double points, bool)
@@ -29,34 +32,32 @@ int RecordingCanvas::textHeight(const QString &text) const
 
 void RecordingCanvas::printText(int x, int y, const QString &text)
 {
-    texts.append({x, y, text, m_fore});
+    texts.append({x, y, text, m_fore, fontPoints});
 }
 
 void RecordingCanvas::line(int x1, int y1, int x2, int y2)
 {
-    lines.append({x1, y1, x2, y2, m_fore});
+    lines.append({x1, y1, x2, y2, m_fore, m_drawWidth});
 }
 
 void RecordingCanvas::point(int x, int y)
 {
-    points.append({x, y, m_fore});
+    points.append({x, y, m_fore, m_drawWidth});
 }
 
 void RecordingCanvas::box(int x1, int y1, int x2, int y2, CanvasColor color, bool filled)
 {
-    if (filled) {
-        lines.append({x1, y1, x2, y2, color});
-        return;
-    }
-    lines.append({x1, y1, x2, y1, color});
-    lines.append({x2, y1, x2, y2, color});
-    lines.append({x2, y2, x1, y2, color});
-    lines.append({x1, y2, x1, y1, color});
+    boxes.append({x1, y1, x2, y2, color, filled, m_drawWidth});
 }
 
 void RecordingCanvas::circle(int cx, int cy, int radius, CanvasColor color)
 {
-    lines.append({cx - radius, cy, cx + radius, cy, color});
+    circles.append({cx, cy, radius, color, m_drawWidth});
+}
+
+void RecordingCanvas::polygon(const QList<QPointF> &pts, CanvasColor color)
+{
+    polygons.append({pts, color});
 }
 
 QString RecordingCanvas::allText() const
@@ -65,4 +66,12 @@ QString RecordingCanvas::allText() const
     for (const Text &t : texts)
         s << t.text;
     return s.join(QLatin1Char('|'));
+}
+
+const RecordingCanvas::Text *RecordingCanvas::findText(const QString &text) const
+{
+    for (const Text &t : texts)
+        if (t.text == text)
+            return &t;
+    return nullptr;
 }

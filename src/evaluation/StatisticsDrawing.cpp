@@ -9,28 +9,12 @@
 namespace
 {
 
-StatChartHook &chartHook()
-{
-    static StatChartHook hook;
-    return hook;
-}
-
 QString perDay(double sum, int days)
 {
     return StatZahl(days > 0 ? sum / days : 0.0, 1);
 }
 
 } // namespace
-
-bool HasStatChartHook()
-{
-    return static_cast<bool>(chartHook());
-}
-
-void SetStatChartHook(StatChartHook hook)
-{
-    chartHook() = std::move(hook);
-}
 
 QString StatZahl(double value, int decimals)
 {
@@ -181,32 +165,51 @@ void DrawZentrierterText(Canvas &c, const QString &text, bool clearFirst)
     c.printText(x, y, text);
 }
 
-void ZeichneStatistiken(Canvas &c, const StatistikEingabe &in, const StatistikDaten &data,
-                        const Statistikergebnis &r)
+DiagrammDaten StatistikDiagramm(int W, int H, const StatistikEingabe &in, const StatistikDaten &data,
+                                const DiagrammKontext &kontext)
 {
+    if (!IstDiagramm(in.chartType)) {
+        DiagrammDaten d;
+        d.art = DiagrammArt::Tabelle;
+        d.W = W;
+        d.H = H;
+        d.werteVorhanden = data.werteVorhanden;
+        return d;
+    }
+    DiagrammOptionen opt = kontext.optionen;
+    opt.unit = in.unit;
+    return BaueDiagramm(DiagrammArt(in.chartType), W, H, in, data, opt, kontext.vonText, kontext.bisText);
+}
+
+DiagrammDaten ZeichneStatistiken(Canvas &c, const StatistikEingabe &in, const StatistikDaten &data,
+                                 const Statistikergebnis &r, const DiagrammKontext &kontext)
+{
+    DiagrammDaten d = StatistikDiagramm(c.width(), c.height(), in, data, kontext);
     if (!data.werteVorhanden) {
         // Always cleared: figures of an earlier period must not stay beside "Keine Werte!".
         DrawZentrierterText(c, GetLanguageText(97), true);
-        return;
+        return d;
     }
     c.clear();
     if (in.chartType == 2) {
         ZeichneStatistikTabelle(c, in, r);
-        return;
+        return d;
     }
-    if (chartHook())
-        chartHook()(c, in, data, r);
+    ZeichneDiagramm(c, d);
     DrawStatistikTextzeilen(c, in, r, data.printHbA1c);
+    return d;
 }
 
 StatistikDaten DrawStatistiken(Canvas &c, const StatistikEingabe &in, DiaryMonthReader &reader,
-                               Statistikergebnis &r)
+                               Statistikergebnis &r, const DiagrammKontext &kontext, DiagrammDaten *chart)
 {
     StatistikDaten out;
     if (in.chartType == 2)
         StatistikTabelleBerechnen(in, reader, r, out);
     else
         StatistikBerechnen(in, reader, r, out);
-    ZeichneStatistiken(c, in, out, r);
+    DiagrammDaten d = ZeichneStatistiken(c, in, out, r, kontext);
+    if (chart)
+        *chart = std::move(d);
     return out;
 }

@@ -3,28 +3,31 @@
 // the same code for the page, the zoom window and printed reports.
 #include "evaluation/Canvas.h"
 #include "evaluation/StatisticsEngine.h"
-
-#include <functional>
+#include "evaluation/mDiagramm.h"
 
 class DiaryMonthReader;
-
-// The charts (pie, distribution, course) draw through this hook; without one the picture is
-// cleared and only the text lines are printed.
-using StatChartHook = std::function<void(Canvas &, const StatistikEingabe &, const StatistikDaten &,
-                                         const Statistikergebnis &)>;
-void SetStatChartHook(StatChartHook hook);
-bool HasStatChartHook();
 
 // Glucose, insulin and other figures as the table and text lines show them.
 QString StatZahl(double value, int decimals);
 
-// Computes and draws into `canvas`; returns the run data (werteVorhanden false: "Keine Werte!").
-StatistikDaten DrawStatistiken(Canvas &canvas, const StatistikEingabe &in, DiaryMonthReader &reader,
-                               Statistikergebnis &r);
+// What a chart needs besides the run: profile and settings values and the date texts.
+struct DiagrammKontext {
+    DiagrammOptionen optionen;
+    QString vonText, bisText;
+};
 
-// Draws a computed run (used again when the picture changes size).
-void ZeichneStatistiken(Canvas &canvas, const StatistikEingabe &in, const StatistikDaten &data,
-                        const Statistikergebnis &r);
+// Computes and draws into `canvas`; returns the run data (werteVorhanden false: "Keine Werte!").
+// `chart` receives the chart drawn (hover list, class colours; art and size only for the table).
+StatistikDaten DrawStatistiken(Canvas &canvas, const StatistikEingabe &in, DiaryMonthReader &reader,
+                               Statistikergebnis &r, const DiagrammKontext &kontext = {},
+                               DiagrammDaten *chart = nullptr);
+
+// Draws a computed run (used again when the picture changes size); returns the chart drawn.
+DiagrammDaten ZeichneStatistiken(Canvas &canvas, const StatistikEingabe &in, const StatistikDaten &data,
+                                 const Statistikergebnis &r, const DiagrammKontext &kontext = {});
+// The chart data of a computed run for a picture of W x H twips (no drawing).
+DiagrammDaten StatistikDiagramm(int W, int H, const StatistikEingabe &in, const StatistikDaten &data,
+                                const DiagrammKontext &kontext);
 
 // The table view: computes the period sums and StatTage into `r`, then draws.
 void DrawStatistikTabelle(Canvas &canvas, const StatistikEingabe &in, DiaryMonthReader &reader,

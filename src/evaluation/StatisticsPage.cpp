@@ -4,6 +4,7 @@
 #include "evaluation/QPainterCanvas.h"
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsRun.h"
+#include "evaluation/frmZoom.h"
 #include "languages/mLanguageText.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
@@ -16,12 +17,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,15 +44,147 @@ const char *const kPeriodNames[7] = {"optBereich2Wochen", "optBereich1Monat",  "
                                      "optBereich2Monate", "optBereich3Monate", "optBereichAlleWerte",
                                      "optBereich"};
 
+// Small pictures for the chart buttons, drawn so they stay sharp at any scale.
+QIcon chartIcon(int kind)
+{
+    QIcon icon;
+    for (int size : {20, 40}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 20.0, size / 20.0);
+        const QColor ink(40, 40, 40);
+        switch (kind) {
+        case 0: { // pie
+            p.setPen(QPen(ink, 1));
+            p.setBrush(QColor(128, 255, 128));
+            p.drawEllipse(QRectF(2.5, 2.5, 15, 15));
+            p.setBrush(QColor(255, 128, 128));
+            p.drawPie(QRectF(2.5, 2.5, 15, 15), 90 * 16, -100 * 16);
+            p.setBrush(QColor(255, 255, 128));
+            p.drawPie(QRectF(2.5, 2.5, 15, 15), 90 * 16, 50 * 16);
+            break;
+        }
+        case 1: // distribution
+            p.setPen(QPen(ink, 1.5));
+            p.drawLine(QPointF(3, 2), QPointF(3, 17));
+            p.drawLine(QPointF(3, 17), QPointF(18, 17));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(192, 0, 0));
+            for (const QPointF &pt : {QPointF(6, 11), QPointF(8, 6), QPointF(9, 13), QPointF(12, 8),
+                                      QPointF(13, 12), QPointF(15, 5), QPointF(16, 10)})
+                p.drawEllipse(pt, 1.3, 1.3);
+            break;
+        case 2: // table
+            p.setPen(QPen(ink, 1.2));
+            for (int y = 4; y <= 16; y += 4) {
+                p.drawLine(QPointF(3, y), QPointF(10, y));
+                p.drawLine(QPointF(13, y), QPointF(17, y));
+            }
+            break;
+        default: { // course
+            p.setPen(QPen(ink, 1.5));
+            p.drawLine(QPointF(3, 2), QPointF(3, 17));
+            p.drawLine(QPointF(3, 17), QPointF(18, 17));
+            QPainterPath path(QPointF(4, 12));
+            path.lineTo(7, 6);
+            path.lineTo(10, 13);
+            path.lineTo(13, 8);
+            path.lineTo(17, 10);
+            p.setPen(QPen(QColor(0, 0, 128), 1.5));
+            p.drawPath(path);
+            break;
+        }
+        case 4: { // zoom: a magnifier
+            p.setPen(QPen(ink, 2));
+            p.drawEllipse(QRectF(3, 3, 10, 10));
+            p.drawLine(QPointF(12, 12), QPointF(17.5, 17.5));
+            break;
+        }
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-StatPictureWidget::StatPictureWidget(QWidget *parent) : QWidget(parent)
+StatPictureWidget::StatPictureWidget(QWidget *parent, bool zoom) : QWidget(parent), m_zoom(zoom)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 150);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    m_lblDatenpunkt = new QLabel(this);
+    m_lblDatenpunkt->setObjectName(QStringLiteral("lblDatenpunkt"));
+    QFont f = m_lblDatenpunkt->font();
+    f.setPointSize(8);
+    m_lblDatenpunkt->setFont(f);
+    m_lblDatenpunkt->setAutoFillBackground(true);
+    m_lblDatenpunkt->setBackgroundRole(QPalette::ToolTipBase);
+    m_lblDatenpunkt->setForegroundRole(QPalette::ToolTipText);
+    m_lblDatenpunkt->setFrameShape(QFrame::Box);
+    m_lblDatenpunkt->setMargin(2);
+    m_lblDatenpunkt->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_lblDatenpunkt->hide();
+}
+
+void StatPictureWidget::setChart(DiagrammDaten chart, const Statistikergebnis &r, bool showHbA1c)
+{
+    m_chart = std::move(chart);
+    m_result = r;
+    m_showHbA1c = showHbA1c;
+    hideDatenpunkt();
+}
+
+void StatPictureWidget::hideDatenpunkt()
+{
+    m_lblDatenpunkt->hide();
+}
+
+DiagrammHover StatPictureWidget::hoverAt(const QPoint &pos)
+{
+    DiagrammHover h;
+    h.kind = QStringLiteral("none");
+    if (m_chart.W > 0)
+        h = DiagrammHoverBei(m_chart, m_result, m_showHbA1c, double(pos.x()) * kTwipsPerPixel,
+                             double(pos.y()) * kTwipsPerPixel, m_zoom);
+    if (h.kind != QLatin1String("point")) {
+        hideDatenpunkt();
+        return h;
+    }
+    m_lblDatenpunkt->setText(h.text);
+    m_lblDatenpunkt->adjustSize();
+    // Below right of the mouse, kept inside the picture.
+    int x = pos.x() + 240 / kTwipsPerPixel;
+    int y = pos.y() + 240 / kTwipsPerPixel;
+    if (x + m_lblDatenpunkt->width() > width())
+        x = width() - m_lblDatenpunkt->width() - 1;
+    if (y + m_lblDatenpunkt->height() > height())
+        y = height() - m_lblDatenpunkt->height() - 1;
+    m_lblDatenpunkt->move(std::max(0, x), std::max(0, y));
+    m_lblDatenpunkt->show();
+    m_lblDatenpunkt->raise();
+    return h;
+}
+
+void StatPictureWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    const DiagrammHover h = hoverAt(event->position().toPoint());
+    if (!m_zoom)
+        emit hovered(h);
+    // Handled here: passed on, the frame around the picture would hide the label again.
+    event->accept();
+}
+
+void StatPictureWidget::leaveEvent(QEvent *event)
+{
+    hideDatenpunkt();
+    QWidget::leaveEvent(event);
 }
 
 void StatPictureWidget::setImage(const QImage &image)
@@ -88,6 +226,8 @@ void StatisticsPage::buildUi()
 {
     auto *frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("picStatistikFrame"));
+    frame->setMouseTracking(true);
+    frame->installEventFilter(this);
 
     // Left: period, slot and interpolation choices.
     auto *left = new QVBoxLayout;
@@ -184,13 +324,20 @@ void StatisticsPage::buildUi()
         m_cmdGraf[i]->setProperty("index", i);
         m_cmdGraf[i]->setCheckable(true);
         m_cmdGraf[i]->setAutoExclusive(true);
+        m_cmdGraf[i]->setIcon(chartIcon(i));
+        m_cmdGraf[i]->setIconSize(QSize(20, 20));
         bottom->addWidget(m_cmdGraf[i]);
         connect(m_cmdGraf[i], &QToolButton::clicked, this, [this, i] { onChartButton(i); });
     }
     m_cmdGraf[2]->setChecked(true);
-    // Only the table exists until charts are registered: the other buttons stay greyed.
-    for (int i = 0; i < 4; ++i)
-        m_cmdGraf[i]->setEnabled(i == 2 || HasStatChartHook());
+    bottom->addSpacing(8);
+    m_cmdZoom = new QToolButton(frame);
+    m_cmdZoom->setObjectName(QStringLiteral("cmdZoom"));
+    m_cmdZoom->setCheckable(true);
+    m_cmdZoom->setIcon(chartIcon(4));
+    m_cmdZoom->setIconSize(QSize(20, 20));
+    bottom->addWidget(m_cmdZoom);
+    connect(m_cmdZoom, &QToolButton::clicked, this, [this] { setZoom(!zoom()); });
     bottom->addStretch(1);
     m_lblAbschnitt = new QLabel(frame);
     m_lblAbschnitt->setObjectName(QStringLiteral("lblAbschnitt"));
@@ -198,6 +345,7 @@ void StatisticsPage::buildUi()
     right->addWidget(m_lblAbschnitt);
     right->addLayout(bottom);
     connect(m_picture, &StatPictureWidget::resized, this, &StatisticsPage::repaintPicture);
+    connect(m_picture, &StatPictureWidget::hovered, this, &StatisticsPage::onHover);
 
     auto *main = new QHBoxLayout(this);
     main->addLayout(left);
@@ -218,7 +366,11 @@ void StatisticsPage::applyTexts()
     for (int i = 0; i < 4; ++i) {
         m_cmdGraf[i]->setText(GetLanguageText(119 + i));
         m_cmdGraf[i]->setToolTip(GetLanguageText(119 + i));
+        m_cmdGraf[i]->setAccessibleName(GetLanguageText(119 + i));
     }
+    m_cmdZoom->setToolTip(QStringLiteral("Zoom"));
+    m_cmdZoom->setAccessibleName(QStringLiteral("Zoom"));
+    updateZoomCaption();
 }
 
 void StatisticsPage::readProfile()
@@ -301,32 +453,47 @@ void StatisticsPage::refresh()
     const QSize size = m_picture->size();
     QPainterCanvas canvas(size.width(), size.height());
     DiaryMonthReader reader(Paths::DataDirectory());
-    m_lastData = DrawStatistiken(canvas, in, reader, LetztesStatistikergebnis());
+    m_lastKontext = kontext();
+    DiagrammDaten chart;
+    m_lastData = DrawStatistiken(canvas, in, reader, LetztesStatistikergebnis(), m_lastKontext, &chart);
     m_lastInput = in;
     m_lastResult = LetztesStatistikergebnis();
     m_shown = Shown::Run;
     m_picture->setImage(canvas.image());
-    if (m_lastData.werteVorhanden && (!in.showHbA1c || in.chartType == 2)) {
-        QString t = GetLanguageText(118);
-        if (!in.showHbA1c)
-            t += QStringLiteral(" (") + StatZahl(m_lastResult.StatHbA1c, 1) + QLatin1Char(')');
-        m_lblAbschnitt->setText(t);
-    } else {
+    m_picture->setChart(std::move(chart), m_lastResult, in.showHbA1c);
+    if (m_lastData.werteVorhanden && (!in.showHbA1c || in.chartType == 2))
+        m_lblAbschnitt->setText(HbA1cHinweis(m_lastResult, in.showHbA1c));
+    else
         m_lblAbschnitt->clear();
-    }
+    drawZoom();
     emit statisticsUpdated();
 }
 
-bool StatisticsPage::drawInto(Canvas &canvas, int chartType, StatistikDaten *data)
+bool StatisticsPage::drawInto(Canvas &canvas, int chartType, StatistikDaten *data, DiagrammDaten *chart)
 {
     StatistikEingabe in;
     if (!prepare(chartType, in))
         return false;
     DiaryMonthReader reader(Paths::DataDirectory());
-    const StatistikDaten d = DrawStatistiken(canvas, in, reader, LetztesStatistikergebnis());
+    const StatistikDaten d =
+        DrawStatistiken(canvas, in, reader, LetztesStatistikergebnis(), kontext(), chart);
     if (data)
         *data = d;
     return true;
+}
+
+DiagrammKontext StatisticsPage::kontext() const
+{
+    DiagrammKontext k;
+    k.optionen = DiagrammOptionenLesen(m_profil);
+    k.vonText = m_von->text();
+    k.bisText = m_bis->text();
+    return k;
+}
+
+const DiagrammDaten &StatisticsPage::diagramm() const
+{
+    return m_picture->chart();
 }
 
 void StatisticsPage::repaintPicture()
@@ -335,11 +502,117 @@ void StatisticsPage::repaintPicture()
     if (m_shown == Shown::Nothing)
         return;
     QPainterCanvas canvas(size.width(), size.height());
-    if (m_shown == Shown::Run)
-        ZeichneStatistiken(canvas, m_lastInput, m_lastData, m_lastResult);
-    else
+    if (m_shown == Shown::Run) {
+        DiagrammDaten chart =
+            ZeichneStatistiken(canvas, m_lastInput, m_lastData, m_lastResult, m_lastKontext);
+        m_picture->setChart(std::move(chart), m_lastResult, m_lastInput.showHbA1c);
+    } else {
         DrawZentrierterText(canvas, GetLanguageText(74), true);
+    }
     m_picture->setImage(canvas.image());
+}
+
+frmZoom *StatisticsPage::zoomWindow() const
+{
+    return m_zoom.data();
+}
+
+bool StatisticsPage::zoom() const
+{
+    return !m_zoom.isNull();
+}
+
+void StatisticsPage::setZoom(bool on)
+{
+    if (on == zoom()) {
+        m_cmdZoom->setChecked(on);
+        return;
+    }
+    if (!on) {
+        m_zoom->close();
+        m_picture->setFocus();
+        return;
+    }
+    m_zoom = new frmZoom(this);
+    connect(m_zoom, &frmZoom::redrawRequested, this, &StatisticsPage::drawZoom);
+    connect(m_zoom, &frmZoom::closed, this, [this] {
+        m_cmdZoom->setChecked(false);
+        m_zoom.clear();
+    });
+    connect(m_zoom->picture(), &StatPictureWidget::resized, m_zoom,
+            [z = m_zoom.data()] { z->picture()->hideDatenpunkt(); });
+    const QScreen *scr = screen();
+    if (scr) {
+        const QRect place =
+            frmZoom::Platzierung(scr->availableGeometry(), window()->frameGeometry(), m_picture->width());
+        if (place.isValid())
+            m_zoom->setGeometry(place);
+    }
+    m_zoom->redrawTimer()->stop();
+    m_cmdZoom->setChecked(true);
+    const WaitCursor wait;
+    m_zoom->show();
+    m_zoom->redrawTimer()->stop();
+    if (m_shown == Shown::Nothing)
+        refresh();
+    else
+        drawZoom();
+    m_zoom->picture()->setFocus();
+}
+
+void StatisticsPage::drawZoom()
+{
+    if (!m_zoom)
+        return;
+    StatPictureWidget *pic = m_zoom->picture();
+    QPainterCanvas canvas(pic->width(), pic->height());
+    // The zoom picture stands on the system's 3-D highlight colour.
+    const QColor light = pic->palette().color(QPalette::Light);
+    canvas.setBackColor(CanvasRgb(light.red(), light.green(), light.blue()));
+    canvas.clear();
+    if (m_shown == Shown::Run) {
+        DiagrammDaten chart =
+            ZeichneStatistiken(canvas, m_lastInput, m_lastData, m_lastResult, m_lastKontext);
+        pic->setChart(std::move(chart), m_lastResult, m_lastInput.showHbA1c);
+    } else if (m_shown == Shown::NichtAktuell) {
+        DrawZentrierterText(canvas, GetLanguageText(74), true);
+    }
+    pic->setImage(canvas.image());
+    updateZoomCaption();
+}
+
+void StatisticsPage::updateZoomCaption()
+{
+    if (!m_zoom)
+        return;
+    // The shaded course keeps the course's caption.
+    m_zoom->setWindowTitle(GetLanguageText(119 + std::min(m_chartType, 3)));
+}
+
+void StatisticsPage::onHover(const DiagrammHover &hover)
+{
+    if (hover.kind == QLatin1String("strip") || hover.kind == QLatin1String("pie"))
+        m_lblAbschnitt->setText(hover.text);
+    else
+        m_lblAbschnitt->clear();
+}
+
+void StatisticsPage::hideEvent(QHideEvent *event)
+{
+    // Leaving the page (another tab) closes the zoom window; minimising does not.
+    if (!event->spontaneous())
+        setZoom(false);
+    QWidget::hideEvent(event);
+}
+
+bool StatisticsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        m_picture->hideDatenpunkt();
+        if (m_zoom)
+            m_zoom->picture()->hideDatenpunkt();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StatisticsPage::alleWerteZeigen()

@@ -2,14 +2,18 @@
 // The "Statistik" page: period and time-slot options, the HbA1c interpolation switch, the date
 // fields with the period shift buttons, and the picture with the statistics table or a chart.
 #include "evaluation/Canvas.h"
+#include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsEngine.h"
 #include "evaluation/StatisticsProfile.h"
+#include "evaluation/mDiagramm.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
 class OrvDate;
+class frmZoom;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -17,24 +21,41 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
-// The picture the page draws into; it keeps its image like an auto-redraw picture box.
+// The picture the page and the zoom window draw into; it keeps its image like an auto-redraw
+// picture box, and shows the hover label `lblDatenpunkt` over the points of its own chart.
 class StatPictureWidget : public QWidget
 {
     Q_OBJECT
   public:
-    explicit StatPictureWidget(QWidget *parent = nullptr);
+    explicit StatPictureWidget(QWidget *parent = nullptr, bool zoom = false);
     void setImage(const QImage &image);
     const QImage &image() const { return m_image; }
+    // The chart drawn last (its hover list) and the figures of its run.
+    void setChart(DiagrammDaten chart, const Statistikergebnis &r, bool showHbA1c);
+    const DiagrammDaten &chart() const { return m_chart; }
+    // What the mouse at (x, y) pixels shows; places or hides the label.
+    DiagrammHover hoverAt(const QPoint &pos);
+    void hideDatenpunkt();
+    QLabel *datenpunktLabel() const { return m_lblDatenpunkt; }
 
   signals:
     void resized();
+    // Bottom strip and pie (page only): the text for lblAbschnitt.
+    void hovered(const DiagrammHover &hover);
 
   protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
   private:
     QImage m_image;
+    bool m_zoom;
+    DiagrammDaten m_chart;
+    Statistikergebnis m_result;
+    bool m_showHbA1c = true;
+    QLabel *m_lblDatenpunkt = nullptr;
 };
 
 class StatisticsPage : public QWidget
@@ -59,7 +80,15 @@ class StatisticsPage : public QWidget
 
     // Runs the statistics with the page's current choices into another picture (zoom window,
     // printed reports). Returns false when the choices do not allow a run (invalid dates).
-    bool drawInto(Canvas &canvas, int chartType, StatistikDaten *data = nullptr);
+    bool drawInto(Canvas &canvas, int chartType, StatistikDaten *data = nullptr,
+                  DiagrammDaten *chart = nullptr);
+
+    // The zoom window (fbZoom): cmdZoom opens and closes it.
+    bool zoom() const;
+    void setZoom(bool on);
+    frmZoom *zoomWindow() const;
+    // The chart data of the last drawing on the page's picture (PunkteHaupt, KlassenFarben).
+    const DiagrammDaten &diagramm() const;
 
     // The figures of the last run (also LetztesStatistikergebnis()).
     const Statistikergebnis &ergebnis() const;
@@ -71,6 +100,10 @@ class StatisticsPage : public QWidget
   signals:
     // After every run on the page's picture.
     void statisticsUpdated();
+
+  protected:
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     void buildUi();
@@ -86,6 +119,10 @@ class StatisticsPage : public QWidget
     void onHbA1cClicked();
     void onDateChanged();
     void onChartButton(int index);
+    void onHover(const DiagrammHover &hover);
+    DiagrammKontext kontext() const;
+    void drawZoom();
+    void updateZoomCaption();
 
     StatProfil m_profil;
     bool m_profileRead = false;
@@ -95,6 +132,7 @@ class StatisticsPage : public QWidget
     enum class Shown { Nothing, Run, NichtAktuell };
     Shown m_shown = Shown::Nothing;
     StatistikEingabe m_lastInput;
+    DiagrammKontext m_lastKontext;
     StatistikDaten m_lastData;
     Statistikergebnis m_lastResult;
 
@@ -110,6 +148,8 @@ class StatisticsPage : public QWidget
     QToolButton *m_cmdPrev = nullptr;
     QToolButton *m_cmdNext = nullptr;
     QToolButton *m_cmdGraf[4] = {};
+    QToolButton *m_cmdZoom = nullptr;
+    QPointer<frmZoom> m_zoom;
     StatPictureWidget *m_picture = nullptr;
     QLabel *m_lblAbschnitt = nullptr;
 };

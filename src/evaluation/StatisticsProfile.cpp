@@ -48,6 +48,8 @@ StatProfil StatProfilLesen(const QString &dataDirectory)
     p.weight = finiteOr(double(ParseNumber(prof.weight)), 0);
     p.limitHbA1c = finiteOr(prof.hba1cLimit, 7);
     p.limitInsulinKG = finiteOr(prof.insulinPerKg, 1);
+    p.chartMin = finiteOr(prof.chartMin, 50);
+    p.chartMax = finiteOr(prof.chartMax, 200);
     p.slotTexts = SlotRanges(prof.slotTimes);
 
     cIniFile pump(Paths::ResolveCaseInsensitive(dir, QStringLiteral("GlykodoPump.dat")));

@@ -18,6 +18,8 @@ struct StatProfil {
     double weight = 0;
     double limitHbA1c = 7;
     double limitInsulinKG = 1;
+    double chartMin = 50; // limit lines of the charts (LimitsGrafikMin / LimitsGrafikMax)
+    double chartMax = 200;
     QStringList slotTexts;   // the eight slot texts ("06:00-08:59" ... "00:00-23:59")
     bool pumpActive = false; // a weekday has a basal profile in the pump file
     // Settings

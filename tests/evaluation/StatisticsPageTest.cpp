@@ -5,23 +5,59 @@
 #include "evaluation/RecordingCanvas.h"
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsRun.h"
+#include "evaluation/frmZoom.h"
 #include "languages/mLanguageText.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "store/cIniFile.h"
+#include "store/mGlobSub.h"
 #include "ui/MessageBox.h"
 #include "ui/OrvDate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace
 {
+
+// Screenshots for people to look at, only when GLYKODO_SHOTS names a folder.
+void shot(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("GLYKODO_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir src(from);
+    for (const QFileInfo &fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (fi.isDir())
+            copyTree(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+        else
+            QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+    }
+}
 
 const QDate kToday(2024, 3, 20);
 
@@ -100,10 +136,7 @@ TEST_F(StatPageFixture, TableShowsTheFiguresAndAgreesWithTheCommandLine)
     EXPECT_EQ(child<OrvDate>(page, "dtStatistikBis")->datum(), kToday);
     EXPECT_EQ(child<OrvDate>(page, "dtStatistikVon")->datum(), kToday.addDays(-14));
 
-    QDir().mkpath(QStringLiteral("/tmp/stats-shots"));
-    const QImage shot = page.grab().toImage();
-    shot.save(QStringLiteral("/tmp/stats-shots/statistik-tabelle.png"));
-    EXPECT_FALSE(shot.isNull());
+    shot(page, QStringLiteral("statistik-tabelle"));
 
     // The command line's path: the same profile, period and figures.
     StatAuftrag a;
@@ -129,7 +162,7 @@ TEST_F(StatPageFixture, TableShowsTheFiguresAndAgreesWithTheCommandLine)
     slotOption(page, 6)->click();
     EXPECT_FALSE(child<QCheckBox>(page, "chkHbA1c")->isChecked());
     EXPECT_EQ(page.letzteEingabe().slotText, "23:00-05:59");
-    page.grab().save(QStringLiteral("/tmp/stats-shots/statistik-nacht.png"));
+    shot(page, QStringLiteral("statistik-nacht"));
 }
 
 TEST_F(StatPageFixture, InvalidDatesStopWithTheirMessages)
@@ -203,7 +236,7 @@ TEST_F(StatPageFixture, AllValuesOverThousandDaysWaitsForTheUser)
     page.enterPage();
     child<QRadioButton>(page, "optBereichAlleWerte")->click();
     EXPECT_EQ(page.ergebnis().StatTage, 15); // not recomputed: still the two weeks
-    page.grab().save(QStringLiteral("/tmp/stats-shots/statistik-nicht-aktuell.png"));
+    shot(page, QStringLiteral("statistik-nicht-aktuell"));
     child<QPushButton>(page, "cmdAktualisieren")->click();
     EXPECT_EQ(page.letzteEingabe().start, kToday.addDays(-1100));
     EXPECT_EQ(page.ergebnis().StatAnzahl, 1101 * 6);
@@ -299,17 +332,283 @@ TEST(StatTable, TextLinesUnderChartsAndNoValues)
     data.printHbA1c = true;
     in.chartType = 0;
     RecordingCanvas c(4000, 3000);
+    // The text lines come after the chart's own texts (the pie legend).
     ZeichneStatistiken(c, in, data, r);
-    EXPECT_EQ(c.texts[0].text, GetLanguageText(86) + " 45, " + GetLanguageText(87) + " 280");
-    EXPECT_EQ(c.texts[1].text,
+    ASSERT_EQ(c.texts.size(), 4 + 3);
+    EXPECT_EQ(c.texts[4].text, GetLanguageText(86) + " 45, " + GetLanguageText(87) + " 280");
+    EXPECT_EQ(c.texts[4].x, 15);
+    EXPECT_EQ(c.texts[4].y, 15);
+    EXPECT_EQ(c.texts[5].text,
               GetLanguageText(252) + " 12, " + GetLanguageText(89) + " 150, " + GetLanguageText(90) + " ");
-    EXPECT_EQ(c.texts[2].text, "6,9");
-    EXPECT_EQ(c.texts[2].color, kCanvasBlack);
+    EXPECT_EQ(c.texts[5].y, 3000 - c.textHeight("A") - 15);
+    EXPECT_EQ(c.texts[6].text, "6,9");
+    EXPECT_EQ(c.texts[6].color, kCanvasBlack);
     in.showHbA1c = false;
     ZeichneStatistiken(c, in, data, r);
-    EXPECT_TRUE(c.texts[1].text.endsWith(GetLanguageText(163) + " 33,3"));
+    EXPECT_TRUE(c.texts.last().text.endsWith(GetLanguageText(163) + " 33,3"));
     data.werteVorhanden = false;
     ZeichneStatistiken(c, in, data, r);
     ASSERT_EQ(c.texts.size(), 1);
     EXPECT_EQ(c.texts[0].text, GetLanguageText(97));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Charts on the page: the small fixture diary of the golden chart data
+
+namespace
+{
+
+class ChartPageFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        home = tmp.path() + QStringLiteral("/");
+        copyTree(QStringLiteral(TEST_DATA_DIR "/chartdiary"), tmp.path());
+        Paths::SetProgramFolder(home);
+        Paths::SetDataDirectory(home + QStringLiteral("Data/"));
+        ResetSettingsStore();
+        ReadAllSettings();
+        Clock::setFixed(QDateTime(QDate(2021, 4, 14), QTime(12, 0)));
+        fErstesDatumVergessen();
+        MessageBox::setTestMode(true);
+    }
+    void TearDown() override
+    {
+        Clock::setFixed(QDateTime());
+        fErstesDatumVergessen();
+        MessageBox::setTestMode(false);
+        InitLanguage(QStringLiteral("DE"));
+    }
+    // The fixture's week as the user picks it: the two date fields.
+    void pickWeek(StatisticsPage &page)
+    {
+        page.findChild<OrvDate *>(QStringLiteral("dtStatistikVon"))->setDatum(QDate(2021, 4, 8));
+        page.findChild<OrvDate *>(QStringLiteral("dtStatistikBis"))->setDatum(QDate(2021, 4, 14));
+    }
+    QToolButton *grafButton(StatisticsPage &page, int index)
+    {
+        for (QToolButton *b : page.findChildren<QToolButton *>(QStringLiteral("cmdGraf")))
+            if (b->property("index").toInt() == index)
+                return b;
+        return nullptr;
+    }
+    static void moveMouse(QWidget *w, const QPoint &pos)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    QTemporaryDir tmp;
+    QString home;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The page's drawing data for each chart equal the command line's golden files, and the
+// recorded drawing shows those data.
+TEST_F(ChartPageFixture, DrawingDataAgreeWithTheChartCommand)
+{
+    struct Case {
+        const char *name;
+        int type;
+        int w, h;
+        double hx, hy;
+    };
+    const Case cases[] = {
+        {"pie", 0, 400, 300, 4700, 2660},
+        {"distribution", 1, 400, 300, 3000, 4400},
+        {"course", 3, 400, 300, 5430, 2400},
+        {"course-shaded", 4, 640, 480, 9275, 891},
+    };
+    StatisticsPage page;
+    page.resize(760, 480);
+    page.show();
+    pickWeek(page);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingCanvas canvas(c.w * kTwipsPerPixel, c.h * kTwipsPerPixel);
+        StatistikDaten data;
+        DiagrammDaten chart;
+        ASSERT_TRUE(page.drawInto(canvas, c.type, &data, &chart));
+        QJsonObject o = DiagrammJson(chart, QString::fromLatin1(c.name));
+        const DiagrammHover h = DiagrammHoverBei(chart, page.ergebnis(), true, c.hx, c.hy);
+        o.insert("hover", QJsonObject{{"kind", h.kind}, {"text", h.text}});
+        const QByteArray golden = readFile(QStringLiteral(TEST_DATA_DIR "/chart-") + QLatin1String(c.name) +
+                                           QStringLiteral(".json"));
+        ASSERT_FALSE(golden.isEmpty());
+        EXPECT_EQ(QJsonDocument(o).toJson(QJsonDocument::Compact) + "\n", golden);
+
+        if (c.type == 0) {
+            ASSERT_EQ(canvas.polygons.size(), 4);
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(canvas.polygons[j].color, chart.klassen[j].rgb);
+        } else if (c.type == 1) {
+            ASSERT_EQ(canvas.points.size(), qsizetype(chart.punkte.size()));
+            for (size_t i = 0; i < chart.punkte.size(); ++i) {
+                EXPECT_EQ(canvas.points[qsizetype(i)].x, qRound(chart.punkte[i].x));
+                EXPECT_EQ(canvas.points[qsizetype(i)].y, qRound(chart.punkte[i].y));
+            }
+        } else {
+            int joins = 0;
+            for (const RecordingCanvas::Line &l : canvas.lines)
+                for (size_t i = 1; i < chart.punkte.size(); ++i)
+                    if (l.x1 == qRound(chart.punkte[i - 1].x) && l.y1 == qRound(chart.punkte[i - 1].y) &&
+                        l.x2 == qRound(chart.punkte[i].x) && l.y2 == qRound(chart.punkte[i].y))
+                        ++joins;
+            EXPECT_EQ(joins, int(chart.punkte.size()) - 1);
+        }
+    }
+}
+
+TEST_F(ChartPageFixture, ChartButtonsHoverAndZoomWindow)
+{
+    StatisticsPage page;
+    page.resize(760, 480);
+    page.show();
+    EXPECT_EQ(page.chartType(), 2); // the table first
+    pickWeek(page);
+    page.refresh();
+
+    // From the pie, the course button three times: course, shaded course, course.
+    grafButton(page, 0)->click();
+    EXPECT_EQ(page.chartType(), 0);
+    QList<int> types;
+    for (int i = 0; i < 3; ++i) {
+        grafButton(page, 3)->click();
+        types << page.chartType();
+    }
+    EXPECT_EQ(types, (QList<int>{3, 4, 3}));
+
+    auto *picture = page.findChild<StatPictureWidget *>(QStringLiteral("picStatistik"));
+    auto *lblAbschnitt = page.findChild<QLabel *>(QStringLiteral("lblAbschnitt"));
+    ASSERT_NE(picture, nullptr);
+    QLabel *tip = picture->datenpunktLabel();
+    EXPECT_EQ(tip->objectName(), "lblDatenpunkt");
+    const DiagrammDaten &chart = page.diagramm();
+    EXPECT_EQ(chart.W, picture->width() * kTwipsPerPixel);
+    ASSERT_FALSE(chart.punkte.empty());
+    // Over the newest reading of the 14th.
+    const Datenpunkt &p = chart.punkte[1];
+    moveMouse(picture, QPoint(qRound(p.x / kTwipsPerPixel), qRound(p.y / kTwipsPerPixel)));
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), DayCaption(QDate(2021, 4, 14)) + ", 19:30 \n310 mg/dl");
+    EXPECT_LE(tip->geometry().right(), picture->width());
+    EXPECT_TRUE(lblAbschnitt->text().isEmpty());
+    // The bottom strip explains the HbA1c.
+    moveMouse(picture, QPoint(50, picture->height() - 5));
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(lblAbschnitt->text(), GetLanguageText(118));
+    // Pie: the legend names the class.
+    grafButton(page, 0)->click();
+    const KuchenKlasse &k = page.diagramm().klassen[2];
+    moveMouse(picture, QPoint(k.legendX / kTwipsPerPixel, k.legendY / kTwipsPerPixel));
+    EXPECT_EQ(lblAbschnitt->text(), GetLanguageText(72));
+    shot(page, "chart-pie-hover-de");
+
+    // The zoom window: opened and closed by cmdZoom, caption of the chart, own hover label.
+    grafButton(page, 3)->click();
+    auto *cmdZoom = page.findChild<QToolButton *>(QStringLiteral("cmdZoom"));
+    ASSERT_NE(cmdZoom, nullptr);
+    cmdZoom->click();
+    ASSERT_TRUE(page.zoom());
+    frmZoom *z = page.zoomWindow();
+    EXPECT_TRUE(z->isVisible());
+    EXPECT_EQ(z->windowTitle(), GetLanguageText(122));
+    EXPECT_FALSE(z->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(z->picture()->image().size(), z->picture()->size());
+    grafButton(page, 3)->click(); // shaded course: still the course caption
+    EXPECT_EQ(page.chartType(), 4);
+    EXPECT_EQ(z->windowTitle(), GetLanguageText(122));
+    grafButton(page, 1)->click();
+    EXPECT_EQ(z->windowTitle(), GetLanguageText(120));
+    const Datenpunkt zp = z->picture()->chart().punkte.front();
+    moveMouse(z->picture(), QPoint(qRound(zp.x / kTwipsPerPixel), qRound(zp.y / kTwipsPerPixel)));
+    EXPECT_TRUE(z->picture()->datenpunktLabel()->isVisible());
+    EXPECT_FALSE(tip->isVisible());
+
+    // Resizing many times in a row redraws once, 500 ms after the last change.
+    int redraws = 0;
+    QObject::connect(z, &frmZoom::redrawRequested, [&redraws] { ++redraws; });
+    for (int i = 0; i < 100; ++i) {
+        z->resize(500 + i, 350 + i / 2);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(z->redrawTimer()->isActive());
+    EXPECT_EQ(redraws, 0);
+    wait(700);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(z->picture()->image().size(), z->picture()->size());
+    shot(*z, "zoom-distribution-de");
+
+    cmdZoom->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.zoom());
+    EXPECT_FALSE(cmdZoom->isChecked());
+    // Leaving the page closes the window.
+    cmdZoom->click();
+    ASSERT_TRUE(page.zoom());
+    page.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.zoom());
+}
+
+// The page follows the window's size: the picture grows, the chart is drawn to the new size.
+TEST_F(ChartPageFixture, PictureGrowsWithTheWindow)
+{
+    StatisticsPage page;
+    page.resize(400, 370);
+    page.show();
+    pickWeek(page);
+    grafButton(page, 1)->click();
+    auto *picture = page.findChild<StatPictureWidget *>(QStringLiteral("picStatistik"));
+    const QSize small = picture->size();
+    const QSize pageSmall = page.size();
+    page.resize(pageSmall + QSize(600, 300));
+    QCoreApplication::processEvents();
+    // All the room the window gains goes to the picture.
+    EXPECT_EQ(picture->size(), small + QSize(600, 300));
+    EXPECT_EQ(picture->image().size(), picture->size());
+    EXPECT_EQ(page.diagramm().W, picture->width() * kTwipsPerPixel);
+}
+
+// Screenshots of every chart in German and English (only with GLYKODO_SHOTS).
+TEST_F(ChartPageFixture, Screenshots)
+{
+    if (qEnvironmentVariableIsEmpty("GLYKODO_SHOTS"))
+        GTEST_SKIP() << "GLYKODO_SHOTS not set";
+    QFile::copy(QStringLiteral(GLYKODO_SOURCE_DIR "/share/GlykodoEN.txt"),
+                home + QStringLiteral("GlykodoEN.txt"));
+    const char *const names[5] = {"pie", "distribution", "table", "course", "course-shaded"};
+    for (const char *lang : {"DE", "EN"}) {
+        InitLanguage(QLatin1String(lang));
+        StatisticsPage page;
+        page.resize(760, 480);
+        page.show();
+        pickWeek(page);
+        for (int type : {0, 1, 2, 3, 4}) {
+            if (type == 4)
+                grafButton(page, 3)->click();
+            else
+                grafButton(page, type)->click();
+            ASSERT_EQ(page.chartType(), type);
+            shot(page, QStringLiteral("chart-%1-%2")
+                           .arg(QLatin1String(names[type]), QString::fromLatin1(lang).toLower()));
+        }
+        page.resize(400, 370); // the main window's default size
+        QCoreApplication::processEvents();
+        shot(page, QStringLiteral("chart-course-shaded-small-%1").arg(QString::fromLatin1(lang).toLower()));
+        grafButton(page, 3)->click();
+        page.findChild<QToolButton *>(QStringLiteral("cmdZoom"))->click();
+        page.zoomWindow()->resize(800, 500);
+        wait(700);
+        shot(*page.zoomWindow(), QStringLiteral("zoom-course-%1").arg(QString::fromLatin1(lang).toLower()));
+        page.setZoom(false);
+    }
 }
