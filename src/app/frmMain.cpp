@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -85,6 +86,9 @@ bool frmMain::StartUp(const QStringList &arguments)
     applyLayout(Settings().layout);
     fInitLanguage();
     connect(&LanguageNotifier::instance(), &LanguageNotifier::LanguageChanged, this, &frmMain::fInitLanguage);
+    // The 6060 x 6240 twips of the start size are too small for a page at today's fonts: the
+    // window opens at least large enough to show every page whole, with all tabs in a row.
+    fitWindowToPages();
 
     // Tray icon with the program title; its menu restores the window or ends the program.
     m_trayMenu = new QMenu(this);
@@ -261,6 +265,19 @@ void frmMain::applyLayout(int style)
                      std::max(avail.top(), std::min(g.top(), avail.bottom() - g.height())));
         }
     }
+}
+
+void frmMain::fitWindowToPages()
+{
+    if (QLayout *l = layout())
+        l->activate();
+    QSize want = size().expandedTo(sizeHint());
+    if (QScreen *s = screen()) {
+        // Never larger than the screen's free area (less the window frame the system adds).
+        const QSize frame = frameGeometry().size() - geometry().size();
+        want = want.boundedTo(s->availableGeometry().size() - frame).expandedTo(minimumSizeHint());
+    }
+    resize(want);
 }
 
 void frmMain::openLanguageDialog()

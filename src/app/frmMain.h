@@ -49,6 +49,7 @@ class frmMain : public QMainWindow
     void onSwitch(int oldTab, int newTab, bool *cancel);
     void onCurrentChanged(int tab);
     void applyLayout(int style);
+    void fitWindowToPages();
     void openLanguageDialog();
     void openFurtherSettings();
     bool saveBeforeClose();

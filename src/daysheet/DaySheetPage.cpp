@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +35,11 @@ namespace
 {
 constexpr int kCaptionWidth = 118;
 constexpr int kCellWidth = GlucoseChartWidget::kCellWidth;
+constexpr int kRemarkHeight = 64;
+// Rows and columns of the sheet's grid.
+constexpr int kGridHeaders = 0, kGridChart = 1, kGridFirstField = 2, kGridPressure = 6, kGridGap = 7,
+              kGridRemark = 8;
+constexpr int kGridCaption = 0;
 // Grid rows of the four plain entry rows, in m_fields order.
 constexpr int kFieldRows[4] = {RowAcetone, RowBE, RowBolus, RowBasal};
 const char *const kFieldNames[4] = {"txtAceton", "txtBE", "txtBolus", "txtBasis"};
@@ -72,13 +78,44 @@ class ClickLabel : public QLabel
     }
 };
 
+// The unit and the six band thresholds beside the chart, each threshold at the border of the
+// two bands it divides.
+class ThresholdScale : public QWidget
+{
+  public:
+    using QWidget::QWidget;
+    QLabel *unit = nullptr;
+    std::array<QLabel *, 6> thresholds{};
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(kCaptionWidth, GlucoseChartWidget::kCellHeight * 7 + 1);
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+  protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (unit)
+            unit->setGeometry(0, 0, width() - 46, 18);
+        for (int i = 0; i < 6; ++i)
+            if (thresholds[i])
+                thresholds[i]->setGeometry(width() - 50, GlucoseChartWidget::bandTop(i + 1, height()) - 8, 44,
+                                           16);
+    }
+};
+
 QPushButton *navButton(QWidget *parent, const char *name, const QString &text, int tip)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(DayLanguageText(tip));
     b->setAutoDefault(false);
-    b->setMinimumWidth(34);
+    // Symbol buttons may shrink to a small square; a worded one keeps the width its text
+    // needs, in whatever language.
+    if (text.size() <= 4)
+        b->setMinimumWidth(34);
     return b;
 }
 } // namespace
@@ -137,6 +174,11 @@ void DaySheetPage::buildUi()
     top->addSpacing(12);
     top->addWidget(saveBtn);
     top->addStretch(1);
+    // The sheet buttons stand with the other navigation, so the sheet below can take the
+    // whole width of the page.
+    top->addWidget(m_cmdPrevSheet);
+    top->addWidget(m_cmdNextSheet);
+    top->addWidget(m_cmdCompress);
     top->addWidget(m_cmdMeter);
     top->addWidget(m_cmdNutrition);
     outer->addLayout(top);
@@ -152,26 +194,41 @@ void DaySheetPage::buildUi()
     connect(m_cmdMeter, &QPushButton::clicked, this, &DaySheetPage::meterImportRequested);
     connect(m_cmdNutrition, &QPushButton::clicked, this, &DaySheetPage::startNutrition);
 
-    auto makeRow = [this](QLabel **caption) {
-        auto *row = new QWidget(this);
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
-        auto *c = new QLabel(row);
-        c->setFixedWidth(kCaptionWidth);
-        h->addWidget(c);
-        if (caption)
-            *caption = c;
-        return row;
+    // The sheet: captions on the left, eight equal columns that share the page's width. The chart and the
+    // remark share the page's height in the proportion of their smallest sizes; the entry rows keep their
+    // natural height.
+    auto *sheet = new QGridLayout;
+    sheet->setHorizontalSpacing(0);
+    sheet->setVerticalSpacing(4);
+    sheet->setColumnMinimumWidth(kGridCaption, kCaptionWidth);
+    for (int c = 1; c <= kColumns; ++c) {
+        sheet->setColumnMinimumWidth(c, kCellWidth);
+        sheet->setColumnStretch(c, 1);
+    }
+    sheet->setRowStretch(kGridChart, GlucoseChartWidget::kCellHeight * 7 + 1);
+    sheet->setRowStretch(kGridRemark, kRemarkHeight);
+    outer->addLayout(sheet, 1);
+    auto addCaption = [this, sheet](int gridRow) {
+        auto *c = new QLabel(this);
+        c->setMinimumWidth(kCaptionWidth);
+        sheet->addWidget(c, gridRow, kGridCaption);
+        return c;
+    };
+    // A cell of an entry row: the control keeps 2 pixels to either column border.
+    auto addCell = [sheet](QWidget *w, int gridRow, int column) {
+        auto *box = new QHBoxLayout;
+        box->setContentsMargins(2, 0, 2, 0);
+        box->addWidget(w);
+        sheet->addLayout(box, gridRow, column);
     };
 
     // Time headers, with the sheet buttons on the right
-    QWidget *headerRow = makeRow(nullptr);
-    auto *hh = static_cast<QHBoxLayout *>(headerRow->layout());
     for (int c = 1; c <= kColumns; ++c) {
-        auto *h = new ClickLabel(headerRow);
+        auto *h = new ClickLabel(this);
         h->setObjectName(QStringLiteral("lblH%1").arg(c));
-        h->setFixedSize(kCellWidth, 24);
+        h->setMinimumWidth(kCellWidth);
+        h->setFixedHeight(24);
+        h->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         h->setAlignment(Qt::AlignCenter);
         h->setFrameShape(QFrame::StyledPanel);
         h->setCursor(Qt::PointingHandCursor);
@@ -181,40 +238,30 @@ void DaySheetPage::buildUi()
         h->onClick = [this, c] { openTimeEntry(c); };
         h->onDoubleClick = [this, c] { setHeaderToNow(c); };
         m_headers[c - 1] = h;
-        hh->addWidget(h);
+        sheet->addWidget(h, kGridHeaders, c);
     }
-    hh->addSpacing(8);
-    hh->addWidget(m_cmdPrevSheet);
-    hh->addWidget(m_cmdNextSheet);
-    hh->addWidget(m_cmdCompress);
-    hh->addStretch(1);
-    outer->addWidget(headerRow);
 
     // Glucose chart with its thresholds
-    auto *chartRow = new QWidget(this);
-    auto *ch = new QHBoxLayout(chartRow);
-    ch->setContentsMargins(0, 0, 0, 0);
-    ch->setSpacing(0);
-    auto *scale = new QWidget(chartRow);
-    scale->setFixedSize(kCaptionWidth, GlucoseChartWidget::kCellHeight * 7 + 1);
+    auto *scale = new ThresholdScale(this);
     m_unitLabel = new QLabel(scale);
     m_unitLabel->setObjectName(QStringLiteral("lblHeaderEinheit"));
-    m_unitLabel->setGeometry(0, 0, kCaptionWidth - 46, 18);
+    scale->unit = m_unitLabel;
     for (int i = 0; i < 6; ++i) {
         auto *l = new QLabel(scale);
         l->setObjectName(QStringLiteral("lblGrenzwert%1").arg(i + 1));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const int y = (6 - i) * GlucoseChartWidget::kCellHeight; // top edge of band i + 2
-        l->setGeometry(kCaptionWidth - 50, y - 8, 44, 16);
         m_thresholds[i] = l;
+        scale->thresholds[i] = l;
     }
-    m_chart = new GlucoseChartWidget(chartRow);
-    ch->addWidget(scale);
-    ch->addWidget(m_chart);
-    ch->addStretch(1);
-    outer->addWidget(chartRow);
+    m_chart = new GlucoseChartWidget(this);
+    sheet->addWidget(scale, kGridChart, kGridCaption);
+    sheet->addWidget(m_chart, kGridChart, 1, 1, kColumns);
     connect(m_chart, &GlucoseChartWidget::cellClicked, this,
             [this](int col, int band) { openGlucoseEntry(col, band, false); });
+    connect(m_chart, &GlucoseChartWidget::cellsMoved, this, [this] {
+        placeGlucoseBox();
+        positionOverlays();
+    });
 
     m_glucoseBox = new QLineEdit(m_chart);
     m_glucoseBox->setObjectName(QStringLiteral("txtEingabe"));
@@ -227,42 +274,37 @@ void DaySheetPage::buildUi()
     connect(m_glucoseBox, &QLineEdit::returnPressed, this, [this] { commitGlucoseEntry(); });
 
     // Plain entry rows
-    QLabel *captions[4] = {};
-    QWidget *rows[4] = {};
     for (int i = 0; i < 4; ++i) {
-        rows[i] = makeRow(&captions[i]);
-        auto *h = static_cast<QHBoxLayout *>(rows[i]->layout());
+        const int gridRow = kGridFirstField + i;
+        m_rowCaptions[i] = addCaption(gridRow);
         for (int c = 1; c <= kColumns; ++c) {
-            auto *e = new QLineEdit(rows[i]);
+            auto *e = new QLineEdit(this);
             e->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kFieldNames[i])).arg(c));
-            e->setFixedWidth(kCellWidth - 4);
+            e->setMinimumWidth(kCellWidth - 4);
             e->setAlignment(Qt::AlignCenter);
             e->setMaxLength(i == 0 ? 20 : 16);
             e->installEventFilter(this);
-            const int gridRow = kFieldRows[i];
+            const int row = kFieldRows[i];
             connect(e, &QLineEdit::textChanged, this,
-                    [this, gridRow, c](const QString &t) { fieldChanged(gridRow, c, t); });
+                    [this, row, c](const QString &t) { fieldChanged(row, c, t); });
             connect(e, &QLineEdit::returnPressed, this, [e] { e->setCursorPosition(int(e->text().size())); });
             m_fields[i][c - 1] = e;
-            h->addSpacing(2);
-            h->addWidget(e);
-            h->addSpacing(2);
+            addCell(e, gridRow, c);
         }
-        h->addStretch(1);
-        outer->addWidget(rows[i]);
-        m_rowCaptions[i] = captions[i];
     }
-    m_acetoneRow = rows[0];
+    m_acetoneRow << m_rowCaptions[0];
+    for (QLineEdit *e : m_fields[0])
+        m_acetoneRow << e;
 
     // Blood pressure, centred over the basal fields
-    QLabel *pressureCaption = nullptr;
-    m_pressureRow = makeRow(&pressureCaption);
-    m_rowCaptions[4] = pressureCaption;
-    auto *ph = static_cast<QHBoxLayout *>(m_pressureRow->layout());
+    m_rowCaptions[4] = addCaption(kGridPressure);
+    m_pressureRow << m_rowCaptions[4];
     for (int c = 1; c <= kColumns; ++c) {
-        auto *l = new ClickLabel(m_pressureRow);
+        auto *l = new ClickLabel(this);
         l->setObjectName(QStringLiteral("lblBlutdruck%1").arg(c));
-        l->setFixedSize(kCellWidth - 4, 22);
+        l->setMinimumWidth(kCellWidth - 4);
+        l->setFixedHeight(22);
+        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         l->setAlignment(Qt::AlignCenter);
         l->setFrameShape(QFrame::StyledPanel);
         l->setCursor(Qt::IBeamCursor);
@@ -270,12 +312,9 @@ void DaySheetPage::buildUi()
         l->setBackgroundRole(QPalette::Base);
         l->onClick = [this, c] { openPressureEntry(c); };
         m_pressure[c - 1] = l;
-        ph->addSpacing(2);
-        ph->addWidget(l);
-        ph->addSpacing(2);
+        m_pressureRow << l;
+        addCell(l, kGridPressure, c);
     }
-    ph->addStretch(1);
-    outer->addWidget(m_pressureRow);
 
     m_pressureBox = new QLineEdit(this);
     m_pressureBox->setObjectName(QStringLiteral("txtBlutdruckEingabe"));
@@ -286,25 +325,26 @@ void DaySheetPage::buildUi()
     connect(m_pressureBox, &QLineEdit::returnPressed, this, [this] { commitPressureEntry(); });
 
     // Remark, 32 px (480 twips) below the last row
-    outer->addSpacing(14);
-    QLabel *remarkCaption = nullptr;
-    QWidget *remarkRow = makeRow(&remarkCaption);
+    sheet->addItem(new QSpacerItem(0, 14, QSizePolicy::Minimum, QSizePolicy::Fixed), kGridGap, kGridCaption);
+    auto *remarkCaption = new QLabel(this);
+    remarkCaption->setMinimumWidth(kCaptionWidth);
     m_rowCaptions[5] = remarkCaption;
     remarkCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *rh = static_cast<QHBoxLayout *>(remarkRow->layout());
-    m_remark = new QPlainTextEdit(remarkRow);
+    m_remark = new QPlainTextEdit(this);
     m_remark->setObjectName(QStringLiteral("txtBemerkung"));
-    m_remark->setFixedWidth(kCellWidth * kColumns);
-    m_remark->setFixedHeight(64);
+    m_remark->setMinimumSize(kCellWidth * kColumns, kRemarkHeight);
+    m_remark->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_remark->setTabChangesFocus(true);
     m_remark->installEventFilter(this);
-    auto *remarks = navButton(remarkRow, "cmdBemerkungen", QStringLiteral("…"), DayText::SavedRemarks);
-    rh->addWidget(m_remark);
-    rh->addSpacing(6);
-    rh->addWidget(remarks, 0, Qt::AlignTop);
-    rh->addStretch(1);
-    outer->addWidget(remarkRow);
-    outer->addStretch(1);
+    auto *remarks = navButton(this, "cmdBemerkungen", QStringLiteral("…"), DayText::SavedRemarks);
+    sheet->addWidget(m_remark, kGridRemark, 1, 1, kColumns);
+    // The saved remark texts under the caption of the remark.
+    auto *remarkCaptionBox = new QVBoxLayout;
+    remarkCaptionBox->setContentsMargins(0, 0, 8, 0);
+    remarkCaptionBox->addWidget(remarkCaption);
+    remarkCaptionBox->addWidget(remarks, 0, Qt::AlignLeft);
+    remarkCaptionBox->addStretch(1);
+    sheet->addLayout(remarkCaptionBox, kGridRemark, kGridCaption);
     connect(m_remark, &QPlainTextEdit::textChanged, this, [this] {
         if (m_binding)
             return;
@@ -601,8 +641,10 @@ void DaySheetPage::applyRowCaptions()
 void DaySheetPage::arrangeRows()
 {
     // Hidden rows take no space: the layout closes the gap.
-    m_acetoneRow->setVisible(acetoneVisible());
-    m_pressureRow->setVisible(pressureVisible());
+    for (QWidget *w : std::as_const(m_acetoneRow))
+        w->setVisible(acetoneVisible());
+    for (QWidget *w : std::as_const(m_pressureRow))
+        w->setVisible(pressureVisible());
     positionOverlays();
 }
 
@@ -723,15 +765,17 @@ void DaySheetPage::openGlucoseEntry(int column, int band, bool byKeyboard)
     m_prefillText = GlucosePrefill(m_profile.targetMin, m_profile.targetMax, m_profile.unit);
     m_prefilled = current.isEmpty();
     m_glucoseBox->setText(m_prefilled ? m_prefillText : current);
-    const QRect cell = m_chart->cellRect(column, band);
-    m_glucoseBox->setGeometry(cell.left() + 3, cell.top() + 1, cell.width() - 4, cell.height() - 2);
+    m_glucoseBand = band;
+    placeGlucoseBox();
     m_glucoseBox->setStyleSheet(QStringLiteral("QLineEdit { background: #%1; font-weight: bold; }")
                                     .arg(m_chart->bandColour(band), 6, 16, QLatin1Char('0')));
     m_chart->hideValue(column);
     m_glucoseBox->show();
     m_glucoseBox->raise();
     m_glucoseBox->setFocus(Qt::OtherFocusReason);
-    const bool select = byKeyboard || (QApplication::keyboardModifiers() & Qt::AltModifier);
+    // A suggested value is selected however the box was opened, so that typing replaces it
+    // instead of being appended to it ("100" + "160" would become "100160").
+    const bool select = byKeyboard || m_prefilled || (QApplication::keyboardModifiers() & Qt::AltModifier);
     if (select)
         m_glucoseBox->selectAll();
     else
@@ -947,6 +991,15 @@ bool DaySheetPage::commitOpenEntries()
     return true;
 }
 
+void DaySheetPage::placeGlucoseBox()
+{
+    if (m_glucoseColumn == 0)
+        return;
+    // Over its cell: 45 twips in from the left, 15 from the top, 60 narrower, 30 lower.
+    const QRect cell = m_chart->cellRect(m_glucoseColumn, m_glucoseBand);
+    m_glucoseBox->setGeometry(cell.left() + 3, cell.top() + 1, cell.width() - 4, cell.height() - 2);
+}
+
 void DaySheetPage::positionOverlays()
 {
     if (m_timeColumn != 0) {
@@ -962,10 +1015,18 @@ void DaySheetPage::positionOverlays()
         QLabel *l = m_pressure[m_pressureColumn - 1];
         m_pressureBox->setGeometry(QRect(l->mapTo(this, QPoint(0, 0)), l->size()).adjusted(-4, -2, 4, 2));
     }
-    if (m_bolusFrame->isVisible()) {
+    if (m_bolusFrame->isVisible() && m_bolusColumn > 0) {
+        // Over the remark, beside its column: the chart and the fields of the column the
+        // user is filling in stay free.
         m_bolusFrame->adjustSize();
-        const QPoint chartTopRight = m_chart->mapTo(this, QPoint(m_chart->width(), 0));
-        m_bolusFrame->move(chartTopRight.x() + 12, chartTopRight.y());
+        const QSize fs = m_bolusFrame->size();
+        QLineEdit *anchor = m_fields[2][m_bolusColumn - 1];
+        const QRect column(anchor->mapTo(this, QPoint(0, 0)), anchor->size());
+        int x = m_bolusColumn <= kColumns / 2 ? column.right() + 8 : column.left() - 8 - fs.width();
+        x = qBound(0, x, qMax(0, width() - fs.width()));
+        int y = m_remark->mapTo(this, QPoint(0, 0)).y();
+        y = qMax(0, qMin(y, height() - fs.height()));
+        m_bolusFrame->move(x, y);
     }
 }
 

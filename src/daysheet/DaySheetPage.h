@@ -7,6 +7,7 @@
 #include "store/DaySheetState.h"
 #include "store/Profile.h"
 
+#include <QList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -128,6 +129,7 @@ class DaySheetPage : public QWidget
     void setHeader(int column, const QString &time);
     void showEntryError(QLineEdit *box, const QString &message);
     void positionOverlays();
+    void placeGlucoseBox();
     int currentColumnIndex() const { return m_state.sheet * kColumns + m_timeColumn - 1; }
     void runColumnOperation(int op);
     QLineEdit *field(int row, int column) const;
@@ -146,6 +148,7 @@ class DaySheetPage : public QWidget
     bool m_moving = false;
     bool m_placing = false;
     int m_glucoseColumn = 0; // column of the open glucose box, 0 = closed
+    int m_glucoseBand = 3;   // band of the cell it covers
     bool m_prefilled = false;
     QString m_prefillText;
     int m_timeColumn = 0;     // column of the open time box, 0 = closed
@@ -179,7 +182,7 @@ class DaySheetPage : public QWidget
     QPushButton *m_cmdCompress = nullptr;
     QPushButton *m_cmdMeter = nullptr;
     QPushButton *m_cmdNutrition = nullptr;
-    QWidget *m_acetoneRow = nullptr;
-    QWidget *m_pressureRow = nullptr;
+    QList<QWidget *> m_acetoneRow;  // caption and fields, hidden together
+    QList<QWidget *> m_pressureRow; // caption and labels, hidden together
     frmBemerkung *m_remarkDialog = nullptr;
 };

@@ -92,7 +92,7 @@ constexpr GermanText kTexts[] = {
     {81, "Uhrzeit automatisch eintragen"},
     {82, "Default-Uhrzeiten"},
     {83, "Einheit"},
-    {84, ">>Glykodo - für Windows, PPC, Smartphones<<"},
+    {84, ">>Glykodo - für Linux, PPC, Smartphones<<"},
     {85, "Version"},
     {86, "Niedrigster Wert:"},
     {87, "Höchster:"},

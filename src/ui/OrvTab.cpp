@@ -65,6 +65,7 @@ int OrvTab::addPage(QWidget *page, const QString &caption, const QString &outloo
         addContainer(c);
     }
     relayout();
+    updateGeometry();
     return i;
 }
 
@@ -99,12 +100,15 @@ void OrvTab::setCaption(const QString &joined)
     m_icons.resize(numTabs());
     m_pages.resize(numTabs());
     relayout();
+    updateGeometry();
 }
 
 void OrvTab::setTabCaption(int i, const QString &text)
 {
-    if (m_model.setTabCaption(i, text))
+    if (m_model.setTabCaption(i, text)) {
         relayout();
+        updateGeometry();
+    }
 }
 
 void OrvTab::setOutlookCaption(int i, const QString &text)
@@ -217,12 +221,14 @@ void OrvTab::setTabStyle(int style)
     m_hover = -1;
     ensureCurrentShown();
     relayout();
+    updateGeometry();
 }
 
 void OrvTab::setIconSize(int size)
 {
     m_iconSize = size;
     relayout();
+    updateGeometry();
 }
 
 void OrvTab::setShowTabScrollers(bool on)
@@ -316,6 +322,10 @@ void OrvTab::relayout()
         for (int i = 0; i < n; ++i)
             if (tabVisible(i))
                 total += tabWidth(i);
+        // While every tab fits, the strip never stays scrolled (it may have been scrolled
+        // when it was still narrow, before its window was laid out).
+        if (total + 4 <= width())
+            m_model.setLeftTab(0);
         const int side = th - 6;
         const bool scrollers = m_showScrollers && (total + 4 > width() || leftTab() > 0);
         const int right = scrollers ? width() - 2 * side - 8 : width() - 2;
@@ -336,6 +346,11 @@ void OrvTab::relayout()
         }
     } else if (s == TabModel::StyleOutlook) {
         const int bh = outlookButtonHeight();
+        int shown = 0;
+        for (int i = 0; i < n; ++i)
+            shown += tabVisible(i) ? 1 : 0;
+        if (6 + shown * (bh + 2) - 2 <= height() - 6)
+            m_model.setLeftTab(0);
         int y = 6;
         for (int i = leftTab(); i < n; ++i) {
             if (!tabVisible(i))
@@ -607,7 +622,35 @@ void OrvTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     ensureCurrentShown();
+    pullBackLeftTab();
     relayout();
+}
+
+void OrvTab::pullBackLeftTab()
+{
+    // A wider strip shows the tabs left of the first one again, as long as the current tab
+    // stays in view.
+    if (tabStyle() >= TabModel::StyleWizard)
+        return;
+    relayout();
+    while (leftTab() > 0) {
+        const int before = leftTab();
+        m_model.setLeftTab(before - 1);
+        relayout();
+        if (tabRect(currTab()).isEmpty()) {
+            m_model.setLeftTab(before);
+            relayout();
+            break;
+        }
+    }
+}
+
+bool OrvTab::event(QEvent *event)
+{
+    // A page's layout asks for more or less room: the window's layout must hear of it.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
 }
 
 void OrvTab::changeEvent(QEvent *event)
@@ -617,14 +660,44 @@ void OrvTab::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+QSize OrvTab::pageFrame() const
+{
+    // What the strip itself takes around the page area, at any size.
+    const QSize probe(2000, 2000);
+    const QRect area = m_model.pageRect(probe, tabHeight(), wizardPictureWidth(),
+                                        probe.height() - 10 - m_wizard[0]->sizeHint().height());
+    return probe - area.size();
+}
+
+QSize OrvTab::pagesMinimumSize() const
+{
+    QSize need(0, 0);
+    for (const auto &c : m_containers)
+        if (c && c->placedOnTab() >= 0)
+            need = need.expandedTo(c->minimumSizeHint());
+    return need;
+}
+
 QSize OrvTab::sizeHint() const
 {
-    return QSize(520, 380);
+    // Every page whole, and every tab in one row.
+    QSize s = minimumSizeHint().expandedTo(QSize(520, 380));
+    const int st = tabStyle();
+    if (st == TabModel::StyleText || st == TabModel::StyleIcons) {
+        int total = 0;
+        for (int i = 0; i < numTabs(); ++i)
+            if (tabVisible(i))
+                total += tabWidth(i);
+        s.setWidth(qMax(s.width(), total + 4));
+    }
+    return s;
 }
 
 QSize OrvTab::minimumSizeHint() const
 {
-    return tabStyle() == TabModel::StyleOutlook ? QSize(260, 200) : QSize(160, 120);
+    // The strip is never smaller than its largest page needs: no page is cut.
+    const QSize base = tabStyle() == TabModel::StyleOutlook ? QSize(260, 200) : QSize(160, 120);
+    return base.expandedTo(pagesMinimumSize() + pageFrame());
 }
 
 // ---- painting --------------------------------------------------------------------------
@@ -740,8 +813,14 @@ void OrvTab::paintTabRow(QPainter &p)
         else
             drawTab(k);
     }
-    if (selectedK >= 0)
-        drawTab(selectedK); // on top, so it joins the page frame
+    if (selectedK >= 0) {
+        // On top, so it joins the page frame; some styles paint a selected tab taller than its
+        // rectangle, which must not shade the page below it.
+        p.save();
+        p.setClipRect(QRect(0, 0, width(), th + overlap));
+        drawTab(selectedK);
+        p.restore();
+    }
 
     if (!m_scrollUp.isEmpty()) {
         paintScroller(p, m_scrollUp, true, false, leftTab() > 0);

@@ -116,6 +116,7 @@ class OrvTab : public QWidget
     // Opens the "Karteikarten" menu with one entry per tab at `globalPos` (not blocking).
     QMenu *showPopupMenu(const QPoint &globalPos);
 
+    // At least the largest page's minimum plus the strip around it; the hint also fits all tabs.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -136,6 +137,7 @@ class OrvTab : public QWidget
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
   private:
     bool switchTo(int t, bool byClick);
@@ -145,6 +147,9 @@ class OrvTab : public QWidget
     void placePages();
     void layoutWizardButtons();
     void ensureCurrentShown();
+    void pullBackLeftTab();
+    QSize pageFrame() const;
+    QSize pagesMinimumSize() const;
     int tabAt(const QPoint &pos) const;
     int tabWidth(int i) const;
     int iconPixels() const;

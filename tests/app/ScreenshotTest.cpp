@@ -1,4 +1,6 @@
-// Renders the main window's pages in every tab look into $GLYKODO_SHOTS (for people to look at).
+// Renders the main window's pages into $GLYKODO_SHOTS (for people to look at): every page at the
+// size the window opens with and at 1400 x 900, in German and English, and the day sheet in the
+// other tab looks. Nothing is written unless GLYKODO_SHOTS names a folder.
 #include "../../tools/gen/DiaryGenerator.h"
 #include "app/frmMain.h"
 #include "store/Clock.h"
@@ -11,35 +13,51 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace
+{
+void savePages(frmMain &w, const QString &out, const QString &name)
+{
+    for (int page : {0, 1, 2, 4, 5}) {
+        w.tabStrip()->setCurrTab(page);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QStringLiteral("%1/%2-page%3.png").arg(out, name).arg(page)));
+    }
+}
+} // namespace
+
 TEST(Screenshots, MainWindowPages)
 {
     const QString out = qEnvironmentVariable("GLYKODO_SHOTS");
     if (out.isEmpty())
         GTEST_SKIP() << "set GLYKODO_SHOTS to a folder to write screenshots";
     QDir().mkpath(out);
-    QTemporaryDir home;
-    Paths::SetProgramFolder(home.path());
-    WriteSetting("", "Einstellungen", "Sprache", qEnvironmentVariable("GLYKODO_SHOTS_LANG", "DE"));
     MessageBox::setTestMode(true);
-    QDir().mkpath(home.path() + "/Data");
-    DiaryGenerator::Options o;
-    o.last = Clock::today();
-    o.first = o.last.addDays(-120);
-    DiaryGenerator::write(home.path() + "/Data", o);
-    if (qEnvironmentVariableIsSet("GLYKODO_SHOTS_COLOURS"))
-        WriteSetting("", "Einstellungen", "Farbe-Uebersicht", "1");
-    frmMain w;
-    ASSERT_TRUE(w.StartUp({}));
-    w.resize(900, 640);
-    w.show();
-    for (int style = 0; style < 3; ++style) {
-        w.tabStrip()->setTabStyle(style);
-        for (int page : {0, 1, 2, 4, 5}) {
-            if (style > 0 && page != 1)
-                continue;
-            w.tabStrip()->setCurrTab(page);
-            QApplication::processEvents();
-            w.grab().save(QStringLiteral("%1/main-style%2-page%3.png").arg(out).arg(style).arg(page));
+    for (const char *language : {"DE", "EN"}) {
+        QTemporaryDir home;
+        Paths::SetProgramFolder(home.path());
+        WriteSetting("", "Einstellungen", "Sprache", language);
+        QDir().mkpath(home.path() + "/Data");
+        DiaryGenerator::Options o;
+        o.last = Clock::today();
+        o.first = o.last.addDays(-120);
+        DiaryGenerator::write(home.path() + "/Data", o);
+        if (qEnvironmentVariableIsSet("GLYKODO_SHOTS_COLOURS"))
+            WriteSetting("", "Einstellungen", "Farbe-Uebersicht", "1");
+        frmMain w;
+        ASSERT_TRUE(w.StartUp({}));
+        w.show();
+        QApplication::processEvents();
+        savePages(w, out, QStringLiteral("main-%1-default").arg(language));
+        w.resize(1400, 900);
+        QApplication::processEvents();
+        savePages(w, out, QStringLiteral("main-%1-1400x900").arg(language));
+        if (language == QLatin1String("DE")) {
+            w.tabStrip()->setCurrTab(1);
+            for (int style = 1; style < 3; ++style) {
+                w.tabStrip()->setTabStyle(style);
+                QApplication::processEvents();
+                w.grab().save(QStringLiteral("%1/main-DE-1400x900-style%2-page1.png").arg(out).arg(style));
+            }
         }
     }
     MessageBox::setTestMode(false);

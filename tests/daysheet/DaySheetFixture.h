@@ -2,6 +2,7 @@
 // The diary fixture (temporary program folder, fixed clock) at 10:22, default settings, message
 // boxes in test mode and a profile with the target range 60 to 150 mg/dl.
 #include "daysheet/DaySheetPage.h"
+#include "daysheet/GlucoseChartWidget.h"
 #include "store/DiaryFixture.h"
 #include "ui/MessageBox.h"
 
@@ -67,9 +68,17 @@ class DaySheetFixture : public DiaryFixture
     // Clicks the chart cell of a column and band.
     void clickChart(int column, int band)
     {
-        auto *chart = page->findChild<QWidget *>("picBZ");
-        const QRect r((column - 1) * 64, (7 - band) * 22, 64, 22);
-        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, r.center());
+        auto *chart = page->findChild<GlucoseChartWidget *>("picBZ");
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, chart->cellRect(column, band).center());
+    }
+    // The band (1..7) whose cell holds the vertical centre of a value label of the chart.
+    int bandOf(QLabel *value)
+    {
+        auto *chart = page->findChild<GlucoseChartWidget *>("picBZ");
+        for (int band = 1; band <= 7; ++band)
+            if (chart->cellRect(1, band).contains(QPoint(1, value->geometry().center().y())))
+                return band;
+        return 0;
     }
     void typeInto(QWidget *w, const QString &text)
     {

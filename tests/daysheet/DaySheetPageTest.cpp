@@ -36,7 +36,7 @@ TEST_F(DaySheetFixture, TypesAWholeDayAndFindsItInTheMonthFile)
     QLabel *bz2 = label("lblBZ2");
     EXPECT_TRUE(bz2->isVisible());
     EXPECT_EQ(bz2->text(), "160");
-    EXPECT_EQ(bz2->geometry().top() / 22, 7 - 4) << "160 sits in band 4";
+    EXPECT_EQ(bandOf(bz2), 4) << "160 sits in band 4";
 
     // Time of column 2 through its header box.
     QTest::mouseClick(label("lblH2"), Qt::LeftButton);
@@ -132,6 +132,33 @@ TEST_F(DaySheetFixture, TypesAWholeDayAndFindsItInTheMonthFile)
     EXPECT_EQ(stored(kDay, "7-Blutdruck"), "#120/80#######");
     EXPECT_EQ(stored(kDay, "7-Bem"), "Sport||Pizza # 2");
     EXPECT_EQ(stored(kDay, "7-LastUpd"), "2004.04.07 10:22:00");
+}
+
+TEST_F(DaySheetFixture, TypingIntoAPrefilledBoxReplacesTheSuggestion)
+{
+    makePage();
+    // Opened by a click: the suggestion is selected, so typing replaces it.
+    clickChart(2, 4);
+    QLineEdit *box = edit("txtEingabe");
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->selectedText(), "105");
+    QTest::keyClicks(box, "160");
+    EXPECT_EQ(box->text(), "160");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(MessageBox::shownTexts().isEmpty()) << "no \"too high\" for a plain 160";
+    EXPECT_EQ(page->state().rows[RowGlucose][1], "160");
+    EXPECT_EQ(label("lblBZ2")->text(), "160");
+    // Opened by keyboard on an empty column: the same.
+    page->openGlucoseEntry(3, 0, true);
+    EXPECT_EQ(box->selectedText(), "105");
+    QTest::keyClicks(box, "98");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(page->state().rows[RowGlucose][2], "98");
+    // A value already recorded is not a suggestion: a click puts the caret behind it.
+    clickChart(2, 4);
+    EXPECT_EQ(box->text(), "160");
+    EXPECT_TRUE(box->selectedText().isEmpty());
+    EXPECT_EQ(box->cursorPosition(), 3);
 }
 
 TEST_F(DaySheetFixture, PrefilledGlucoseBoxRecordsNothingUntouched)
@@ -451,7 +478,12 @@ TEST_F(DaySheetFixture, RowsFollowTheVisibilitySettings)
     QLineEdit *be = edit("txtBE1");
     EXPECT_FALSE(edit("txtAceton1")->isVisible());
     EXPECT_FALSE(label("lblBlutdruck1")->isVisible());
-    const int beTopHidden = be->mapTo(page.get(), QPoint()).y();
+    // Distances below the chart, which itself takes a share of whatever height is left.
+    QWidget *chart = child<QWidget>("picBZ");
+    auto belowChart = [&](QWidget *w) {
+        return w->mapTo(page.get(), QPoint()).y() - chart->mapTo(page.get(), QPoint(0, chart->height())).y();
+    };
+    const int beHidden = belowChart(be);
     Settings().acetoneVisible = true;
     Settings().pressureVisible = true;
     page->arrangeRows();
@@ -459,9 +491,9 @@ TEST_F(DaySheetFixture, RowsFollowTheVisibilitySettings)
     page->layout()->activate();
     EXPECT_TRUE(edit("txtAceton1")->isVisible());
     EXPECT_TRUE(label("lblBlutdruck1")->isVisible());
-    const int aceTop = edit("txtAceton1")->mapTo(page.get(), QPoint()).y();
-    EXPECT_GT(be->mapTo(page.get(), QPoint()).y(), beTopHidden);
-    EXPECT_NEAR(aceTop, beTopHidden, 2) << "BE took the acetone row's place while it was hidden";
+    EXPECT_GT(belowChart(be), beHidden);
+    EXPECT_EQ(belowChart(edit("txtAceton1")), beHidden)
+        << "BE took the acetone row's place while it was hidden";
     // Blood pressure centred over the basal field.
     const QRect basal(edit("txtBasis3")->mapTo(page.get(), QPoint()), edit("txtBasis3")->size());
     const QRect bp(label("lblBlutdruck3")->mapTo(page.get(), QPoint()), label("lblBlutdruck3")->size());
@@ -528,7 +560,7 @@ TEST_F(DaySheetFixture, NutritionProgramMissingIsReported)
 }
 
 // Renders a filled day with the bolus suggestion in both colour schemes. With the environment
-// variable DAYSHEET_SHOTS set to a folder, the pictures are written there for people to look at.
+// variable GLYKODO_SHOTS set to a folder, the pictures are written there for people to look at.
 TEST_F(DaySheetFixture, FilledDayRendersInBothSchemes)
 {
     Settings().acetoneVisible = true;
@@ -563,10 +595,10 @@ TEST_F(DaySheetFixture, FilledDayRendersInBothSchemes)
         EXPECT_EQ(label("lblIVGesamt")->text(), "Gesamt = 7,6 i.E."); // 3 x 1,2 + (310 - 110) / 50
         EXPECT_FALSE(frame->geometry().intersects(
             QRect(child<QWidget>("picBZ")->mapTo(page.get(), QPoint()), child<QWidget>("picBZ")->size())));
-        EXPECT_EQ(label("lblBZ7")->geometry().top() / 22, 0) << "310 in the top band";
+        EXPECT_EQ(bandOf(label("lblBZ7")), 7) << "310 in the top band";
         const QImage shot = page->grab().toImage();
         ASSERT_FALSE(shot.isNull());
-        const QString dir = qEnvironmentVariable("DAYSHEET_SHOTS");
+        const QString dir = qEnvironmentVariable("GLYKODO_SHOTS");
         if (!dir.isEmpty())
             shot.save(QStringLiteral("%1/daysheet-scheme%2.png").arg(dir).arg(scheme));
     }
@@ -581,7 +613,7 @@ TEST_F(DaySheetFixture, FilledDayRendersInBothSchemes)
     clickChart(6, 2);
     const QImage glucoseShot = page->grab().toImage();
     EXPECT_FALSE(label("lblBZ6")->isVisible()) << "the value hides under the open box";
-    const QString dir = qEnvironmentVariable("DAYSHEET_SHOTS");
+    const QString dir = qEnvironmentVariable("GLYKODO_SHOTS");
     if (!dir.isEmpty()) {
         timeShot.save(dir + "/daysheet-time-entry.png");
         glucoseShot.save(dir + "/daysheet-glucose-entry.png");

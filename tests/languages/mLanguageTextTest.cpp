@@ -121,7 +121,7 @@ TEST_F(LanguageTextTest, QuotedBuiltInTexts)
                                                    {30, "Einstellg."},
                                                    {526, "Über"},
                                                    {40, "'er Regel%1"},
-                                                   {84, ">>Glykodo - für Windows, PPC, Smartphones<<"},
+                                                   {84, ">>Glykodo - für Linux, PPC, Smartphones<<"},
                                                    {107, "Sprache"},
                                                    {108, "Bitte wählen Sie Ihre Sprache."},
                                                    {176, "Beenden %1"},

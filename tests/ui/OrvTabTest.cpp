@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace
@@ -381,4 +382,53 @@ TEST(OrvContainer, PlacementAndAutoSize)
     page.resize(400, 50);
     QApplication::processEvents();
     EXPECT_EQ(label->geometry(), QRect(20, 10, 200, 15));
+}
+
+TEST(OrvTab, WidenedStripShowsAllTabsAgain)
+{
+    for (int style : {0, 1, 2}) {
+        SixPages s(style);
+        // Too small for all tabs, as a strip is before its window is laid out.
+        s.tab.resize(style == 2 ? 500 : 120, style == 2 ? 120 : 420);
+        s.tab.setCurrTab(5);
+        ASSERT_GT(s.tab.leftTab(), 0) << style;
+        s.tab.resize(style == 2 ? 500 : 700, style == 2 ? 900 : 420);
+        EXPECT_EQ(s.tab.leftTab(), 0) << "all tabs fit: nothing stays scrolled, style " << style;
+        EXPECT_EQ(s.tab.numTabsVisible(), 6) << style;
+        EXPECT_FALSE(s.tab.tabRect(0).isEmpty()) << style;
+        if (style != 2) {
+            EXPECT_TRUE(s.tab.scrollerRect(true).isEmpty()) << "no scroll buttons while all tabs fit";
+        }
+        EXPECT_EQ(s.tab.currTab(), 5);
+    }
+    // Wider but still too narrow for all: the tabs left of the first come back as long as the
+    // current one stays in view.
+    SixPages s;
+    s.tab.resize(120, 420);
+    s.tab.setCurrTab(5);
+    const int scrolled = s.tab.leftTab();
+    ASSERT_GT(scrolled, 1);
+    s.tab.resize(s.tab.tabRect(5).right() + 160, 420);
+    EXPECT_LT(s.tab.leftTab(), scrolled);
+    EXPECT_FALSE(s.tab.tabRect(5).isEmpty());
+}
+
+TEST(OrvTab, MinimumSizeHoldsTheLargestPage)
+{
+    for (int style : {0, 2}) {
+        SixPages s(style);
+        auto *big = new QWidget;
+        big->setMinimumSize(700, 500);
+        auto *l = new QVBoxLayout;
+        l->addWidget(big);
+        s.pages[3]->setLayout(l);
+        const QSize min = s.tab.minimumSizeHint();
+        s.tab.resize(min);
+        QApplication::processEvents();
+        const QRect area = s.tab.pageArea();
+        EXPECT_GE(area.width(), 700) << style;
+        EXPECT_GE(area.height(), 500) << style;
+        EXPECT_GE(s.tab.sizeHint().width(), min.width());
+        EXPECT_GE(s.tab.sizeHint().height(), min.height());
+    }
 }
