@@ -118,6 +118,8 @@ NetState::ProbeOutcome NetState::GetDialUpState(bool useProbe, const ProbeOption
     poll.setInterval(25);
     QObject::connect(&poll, &QTimer::timeout, &loop, check);
     QTimer limit;
+    // A coarse timer may fire up to 5 % early, which would cut the probe's time short.
+    limit.setTimerType(Qt::PreciseTimer);
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
         timedOut = true;

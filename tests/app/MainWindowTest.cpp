@@ -1,5 +1,6 @@
 #include "app/SettingsPage.h"
 #include "app/frmMain.h"
+#include "common/TestSeams.h"
 #include "store/Settings.h"
 #include "store/cIniFile.h"
 #include "ui/MessageBox.h"
@@ -23,16 +24,11 @@ class MainWindowTest : public ::testing::Test
         Paths::SetProgramFolder(home.path());
         // A chosen language: the first-start language dialog is covered by its own tests.
         WriteSetting("", "Einstellungen", "Sprache", "DE");
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
         window = std::make_unique<frmMain>();
         ASSERT_TRUE(window->StartUp({}));
     }
-    void TearDown() override
-    {
-        window.reset();
-        MessageBox::setTestMode(false);
-    }
+    void TearDown() override { window.reset(); }
+    ScopedMessages messages;
     QString setting(const char *key) { return ReadSetting("", "Einstellungen", key); }
     template <typename T> T *find(const char *name)
     {

@@ -3,6 +3,7 @@
 // other tab looks. Nothing is written unless GLYKODO_SHOTS names a folder.
 #include "../../tools/gen/DiaryGenerator.h"
 #include "app/frmMain.h"
+#include "common/TestSeams.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
@@ -31,7 +32,7 @@ TEST(Screenshots, MainWindowPages)
     if (out.isEmpty())
         GTEST_SKIP() << "set GLYKODO_SHOTS to a folder to write screenshots";
     QDir().mkpath(out);
-    MessageBox::setTestMode(true);
+    ScopedMessages messages;
     for (const char *language : {"DE", "EN"}) {
         QTemporaryDir home;
         Paths::SetProgramFolder(home.path());
@@ -60,5 +61,4 @@ TEST(Screenshots, MainWindowPages)
             }
         }
     }
-    MessageBox::setTestMode(false);
 }

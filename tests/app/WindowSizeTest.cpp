@@ -2,6 +2,7 @@
 // unscrolled, and the day sheet grows with the window. All checks compare geometries with each
 // other (never pixel values that depend on the machine's fonts).
 #include "app/frmMain.h"
+#include "common/TestSeams.h"
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
 #include "ui/OrvTab.h"
@@ -26,17 +27,13 @@ class WindowSizeTest : public ::testing::Test
         ASSERT_TRUE(home.isValid());
         Paths::SetProgramFolder(home.path());
         WriteSetting("", "Einstellungen", "Sprache", "DE");
-        MessageBox::setTestMode(true);
         window = std::make_unique<frmMain>();
         ASSERT_TRUE(window->StartUp({}));
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    void TearDown() override
-    {
-        window.reset();
-        MessageBox::setTestMode(false);
-    }
+    void TearDown() override { window.reset(); }
+    ScopedMessages messages;
     void showPage(int page)
     {
         ASSERT_TRUE(window->tabStrip()->setCurrTab(page));

@@ -16,10 +16,8 @@ class DaySheetFixture : public DiaryFixture
     void SetUp() override
     {
         DiaryFixture::SetUp();
-        Clock::setFixed(QDateTime(QDate(2004, 4, 7), QTime(10, 22, 0)));
+        clock.set(QDateTime(QDate(2004, 4, 7), QTime(10, 22, 0)));
         Settings() = AppSettings();
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
         profile.targetMin = "60";
         profile.targetMax = "150";
         profile.unit = "mg/dl";
@@ -34,9 +32,9 @@ class DaySheetFixture : public DiaryFixture
     {
         page.reset();
         Settings() = AppSettings();
-        MessageBox::clearShown();
         DiaryFixture::TearDown();
     }
+    ScopedMessages messages;
     DaySheetPage &makePage()
     {
         page = std::make_unique<DaySheetPage>();

@@ -1,6 +1,7 @@
 // The day sheet page driven offscreen: a whole day typed by keyboard and mouse, navigation,
 // sheets, entry checks and the bolus suggestion.
 #include "DaySheetFixture.h"
+#include "common/TestSeams.h"
 #include "daysheet/GlucoseChartWidget.h"
 
 #include <QFrame>
@@ -301,7 +302,7 @@ TEST_F(DaySheetFixture, GlucoseEntryStampsTodaysColumnTime)
         {QTime(14, 30), QMessageBox::NoButton, "10:00"},
     };
     for (const Case &c : cases) {
-        Clock::setFixed(QDateTime(kDay, c.now));
+        clock.set(QDateTime(kDay, c.now));
         QFile::remove(monthPath(2004, 4));
         makePage();
         MessageBox::clearShown();
@@ -322,7 +323,7 @@ TEST_F(DaySheetFixture, GlucoseEntryStampsTodaysColumnTime)
         }
     }
     // Another day than today: no header changes.
-    Clock::setFixed(QDateTime(kDay, QTime(10, 22)));
+    clock.set(QDateTime(kDay, QTime(10, 22)));
     makePage();
     page->previousDay();
     clickChart(3, 3);
@@ -460,13 +461,14 @@ TEST_F(DaySheetFixture, FailedSaveKeepsTheDayOnScreen)
 {
     makePage();
     edit("txtBE1")->setText("3");
-    cIniFile::SetFailWrites(true);
-    page->nextDay();
-    EXPECT_EQ(page->currentDate(), kDay) << "stays on the day that could not be saved";
-    EXPECT_TRUE(page->isChanged());
-    EXPECT_EQ(edit("txtBE1")->text(), "3");
-    EXPECT_EQ(MessageBox::shownTexts().size(), 1);
-    cIniFile::SetFailWrites(false);
+    {
+        ScopedWriteFailure fullDisk;
+        page->nextDay();
+        EXPECT_EQ(page->currentDate(), kDay) << "stays on the day that could not be saved";
+        EXPECT_TRUE(page->isChanged());
+        EXPECT_EQ(edit("txtBE1")->text(), "3");
+        EXPECT_EQ(MessageBox::shownTexts().size(), 1);
+    }
     page->nextDay();
     EXPECT_EQ(page->currentDate(), kDay.addDays(1));
     EXPECT_EQ(stored(kDay, "7-BE"), "3########");

@@ -1,6 +1,7 @@
 #include "evaluation/StatisticsEngine.h"
 
 #include "StatTestHelpers.h"
+#include "common/TestSeams.h"
 #include "evaluation/DiaryMonthReader.h"
 #include "store/Clock.h"
 #include "store/Profile.h"
@@ -540,7 +541,7 @@ TEST(StatFirstDate, StopsAfterMoreThanHundredEmptyDays)
 TEST(StatFirstDate, CachedPerDataDirectory)
 {
     fErstesDatumVergessen();
-    Clock::setFixed(QDateTime(QDate(2024, 3, 20), QTime(12, 0)));
+    ScopedClock clock(QDate(2024, 3, 20));
     TestDiary a, b;
     a.day(QDate(2024, 3, 1), "100#");
     a.write();
@@ -556,7 +557,6 @@ TEST(StatFirstDate, CachedPerDataDirectory)
     empty.write();
     EXPECT_FALSE(fErstesDatum(empty.dir, true).isValid());
     fErstesDatumVergessen();
-    Clock::setFixed(QDateTime());
 }
 
 // ---------------------------------------------------------------------------------------------

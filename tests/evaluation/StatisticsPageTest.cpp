@@ -2,6 +2,7 @@
 
 #include "../../tools/gen/DiaryGenerator.h"
 #include "StatTestHelpers.h"
+#include "common/TestSeams.h"
 #include "evaluation/RecordingCanvas.h"
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsRun.h"
@@ -74,18 +75,13 @@ class StatPageFixture : public ::testing::Test
         Paths::SetDataDirectory(data);
         ResetSettingsStore();
         ReadAllSettings();
-        Clock::setFixed(QDateTime(kToday, QTime(12, 0)));
+        clock.set(QDateTime(kToday, QTime(12, 0)));
         fErstesDatumVergessen();
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
         writeProfile("Lilly Humalog", "3", "70");
     }
-    void TearDown() override
-    {
-        Clock::setFixed(QDateTime());
-        fErstesDatumVergessen();
-        MessageBox::setTestMode(false);
-    }
+    void TearDown() override { fErstesDatumVergessen(); }
+    ScopedClock clock{QDateTime(kToday, QTime(12, 0))};
+    ScopedMessages messages;
     void writeProfile(const QString &bolus, const QString &duration, const QString &weight)
     {
         const QString p = data + QStringLiteral("GlykodoProfile.dat");
@@ -369,17 +365,15 @@ class ChartPageFixture : public ::testing::Test
         Paths::SetDataDirectory(home + QStringLiteral("Data/"));
         ResetSettingsStore();
         ReadAllSettings();
-        Clock::setFixed(QDateTime(QDate(2021, 4, 14), QTime(12, 0)));
         fErstesDatumVergessen();
-        MessageBox::setTestMode(true);
     }
     void TearDown() override
     {
-        Clock::setFixed(QDateTime());
         fErstesDatumVergessen();
-        MessageBox::setTestMode(false);
         InitLanguage(QStringLiteral("DE"));
     }
+    ScopedClock clock{QDateTime(QDate(2021, 4, 14), QTime(12, 0))};
+    ScopedMessages messages;
     // The fixture's week as the user picks it: the two date fields.
     void pickWeek(StatisticsPage &page)
     {

@@ -1,4 +1,5 @@
 // The profile page and its dialogs driven offscreen, as a user would.
+#include "common/TestSeams.h"
 #include "languages/mLanguageText.h"
 #include "profile/GlucoseCalculator.h"
 #include "profile/InsulinListModel.h"
@@ -35,15 +36,13 @@ class ProfileUiTest : public DiaryFixture
         DiaryFixture::SetUp();
         Settings().multiPatient = false;
         Settings().language = QStringLiteral("DE");
-        MessageBox::setTestMode(true);
-        MessageBox::clearShown();
     }
     void TearDown() override
     {
         DiaryFixture::TearDown();
         Settings().multiPatient = false;
-        MessageBox::setTestMode(false);
     }
+    ScopedMessages messages;
     template <typename T> static T *child(QObject *o, const char *name)
     {
         T *w = o->findChild<T *>(QString::fromLatin1(name));
@@ -308,9 +307,10 @@ TEST_F(ProfileUiTest, ChangedWeightLeavesWeightHistory)
               QStringLiteral("81,5"));
     // A failed write keeps the page edited and says so.
     type(child<QLineEdit>(&page, "txtGewicht"), QStringLiteral("82"));
-    cIniFile::SetFailWrites(true);
-    EXPECT_FALSE(page.fProfilSpeichern());
-    cIniFile::SetFailWrites(false);
+    {
+        ScopedWriteFailure fullDisk;
+        EXPECT_FALSE(page.fProfilSpeichern());
+    }
     EXPECT_TRUE(page.isDirty());
     EXPECT_EQ(MessageBox::shownTexts().value(0), GetLanguageText(559, page.profilePath()));
 }

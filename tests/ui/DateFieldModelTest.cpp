@@ -1,5 +1,6 @@
 #include "ui/DateFieldModel.h"
 
+#include "common/TestSeams.h"
 #include "store/Clock.h"
 
 #include <QLocale>
@@ -9,8 +10,7 @@
 namespace
 {
 struct FixedClock {
-    FixedClock() { Clock::setFixed(QDateTime(QDate(2005, 6, 15), QTime(10, 0))); }
-    ~FixedClock() { Clock::setFixed(QDateTime()); }
+    ScopedClock clock{QDateTime(QDate(2005, 6, 15), QTime(10, 0))};
 };
 
 DateFieldModel german()

@@ -1,5 +1,6 @@
 #include "ui/OrvDate.h"
 
+#include "common/TestSeams.h"
 #include "store/Clock.h"
 #include "ui/KalenderGridWidget.h"
 #include "ui/frmKalender.h"
@@ -19,8 +20,7 @@
 namespace
 {
 struct Fixture : ::testing::Test {
-    void SetUp() override { Clock::setFixed(QDateTime(QDate(2005, 6, 15), QTime(10, 0))); }
-    void TearDown() override { Clock::setFixed(QDateTime()); }
+    ScopedClock clock{QDateTime(QDate(2005, 6, 15), QTime(10, 0))};
 };
 using OrvDateTest = Fixture;
 using KalenderTest = Fixture;
