@@ -18,7 +18,7 @@ namespace
 {
 void savePages(frmMain &w, const QString &out, const QString &name)
 {
-    for (int page : {0, 1, 2, 4, 5}) {
+    for (int page : {0, 1, 2, 3, 4, 5}) {
         w.tabStrip()->setCurrTab(page);
         QApplication::processEvents();
         EXPECT_TRUE(w.grab().save(QStringLiteral("%1/%2-page%3.png").arg(out, name).arg(page)));
