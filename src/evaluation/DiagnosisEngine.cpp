@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -107,6 +109,48 @@ bool notEmpty(const DiaryText &c)
     return !c.trimmed().isEmpty();
 }
 
+void appendText(QString &s, const DiaryText &t)
+{
+    if (t.isAscii())
+        s += QLatin1String(t.p, t.size());
+    else
+        s += t.toString();
+}
+
+// Texts of the protocol's rounded values in the run's locale. Readings repeat a great deal, so
+// each value in the common range is formatted once a run.
+class ProtocolNumbers
+{
+  public:
+    explicit ProtocolNumbers(int decimals) : m_decimals(decimals), m_scale(std::pow(10.0, decimals)) {}
+
+    void append(QString &s, double v)
+    {
+        const double r = RoundHalfUp(v, m_decimals);
+        const double k = std::nearbyint(r * m_scale);
+        // Only a value that is exactly the k-th step shares its text with it.
+        if (k >= 0 && k < kCached && double(k) / m_scale == r) {
+            if (m_texts.empty())
+                m_texts.resize(kCached);
+            QString &t = m_texts[size_t(k)];
+            if (t.isNull())
+                t = format(r);
+            s += t;
+            return;
+        }
+        s += format(r);
+    }
+
+  private:
+    static constexpr double kCached = 1024;
+    QString format(double r) const { return m_locale.toString(r, 'f', QLocale::FloatingPointShortest); }
+
+    const QLocale m_locale = numberLocale();
+    const int m_decimals;
+    const double m_scale;
+    std::vector<QString> m_texts;
+};
+
 } // namespace
 
 int DiagZeitraumTage(int zeitraum)
@@ -196,7 +240,7 @@ void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, Diagno
     out.perioden = in.perioden;
     out.periode[0] = DiagPeriodeWerte();
     out.periode[1] = DiagPeriodeWerte();
-    out.ppProtokoll.clear();
+    out.ppProtokoll = DiagPPProtokoll();
     const DiagPerioden &per = in.perioden;
     if (per.fehlerText || !per.start1.isValid() || !per.start2.isValid() || !per.end.isValid())
         return;
@@ -204,8 +248,11 @@ void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, Diagno
     const bool interpolate = in.interpolationInEffect();
     const int d = in.decimals();
     int defaultKeys[8];
-    for (int i = 0; i < 8; ++i)
-        defaultKeys[i] = i < in.defaultTimes.size() ? StatZeitKey(To24h(in.defaultTimes[i].trimmed())) : 0;
+    QString defaultTexts[8]; // as the protocol shows a reading without its own time
+    for (int i = 0; i < 8; ++i) {
+        defaultTexts[i] = in.defaultTimes.value(i).trimmed();
+        defaultKeys[i] = i < in.defaultTimes.size() ? StatZeitKey(To24h(defaultTexts[i])) : 0;
+    }
     const int ppFrom = in.ppFenster.from;
     const int ppUntil = in.ppFenster.until;
 
@@ -223,13 +270,8 @@ void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, Diagno
     qsizetype mealTimeLength = 0;
     QString mealTimeLong;
 
-    // Protocol texts: one locale for the run, one date text per meal day.
-    const QLocale locale = numberLocale();
-    auto number = [&](double v) {
-        return locale.toString(RoundHalfUp(v, d), 'f', QLocale::FloatingPointShortest);
-    };
-    QDate protocolDay;
-    QString protocolDate;
+    // The pairs as data; their texts are made when the protocol is asked for.
+    DiagPPProtokoll::Daten *protokoll = nullptr;
 
     DiaryText cells[8], times[8], be[8], bolus[8];
     for (QDate day = per.start1; day <= per.end; day = day.addDays(1)) {
@@ -269,19 +311,26 @@ void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, Diagno
                 if (meal) {
                     const long long m = minute - mealMinute;
                     if (ppFrom <= m && m <= ppUntil) {
-                        const QString time =
-                            timeCell.isEmpty() ? in.defaultTimes.value(l).trimmed() : timeCell.toString();
-                        const QString mealTimeText = mealTimeLength >= 0
-                                                         ? DiaryText{mealTime, mealTimeLength}.toString()
-                                                         : mealTimeLong;
-                        if (mealDay != protocolDay) {
-                            protocolDay = mealDay;
-                            protocolDate = ShortDateText(mealDay);
-                        }
-                        out.ppProtokoll << protocolDate + QStringLiteral(": ") + mealTimeText +
-                                               QStringLiteral(": ") + number(mealValue) +
-                                               QStringLiteral("  ->  ") + time + QStringLiteral(": ") +
-                                               number(v);
+                        if (!protokoll)
+                            protokoll = &out.ppProtokoll.schreiben(d);
+                        DiagPPProtokoll::Paar paar;
+                        paar.tag = mealDay.toJulianDay();
+                        paar.mealValue = mealValue;
+                        paar.value = v;
+                        QString &z = protokoll->zeiten;
+                        paar.mealTime = z.size();
+                        if (mealTimeLength >= 0)
+                            appendText(z, DiaryText{mealTime, mealTimeLength});
+                        else
+                            z += mealTimeLong;
+                        paar.mealTimeLength = int(z.size() - paar.mealTime);
+                        paar.time = z.size();
+                        if (timeCell.isEmpty())
+                            z += defaultTexts[l];
+                        else
+                            appendText(z, timeCell);
+                        paar.timeLength = int(z.size() - paar.time);
+                        protokoll->paare.push_back(paar);
                         ++acc.paare;
                         acc.anstieg += v - mealValue;
                     }
@@ -294,7 +343,7 @@ void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, Diagno
                     mealDay = day;
                     if (timeCell.isEmpty()) {
                         mealTimeLength = -1;
-                        mealTimeLong = in.defaultTimes.value(l).trimmed();
+                        mealTimeLong = defaultTexts[l];
                     } else if (timeCell.size() <= qsizetype(sizeof mealTime)) {
                         std::memcpy(mealTime, timeCell.p, size_t(timeCell.size()));
                         mealTimeLength = timeCell.size();
@@ -442,8 +491,8 @@ void DiagnoseBewerten(const DiagnoseEingabe &in, DiagnoseErgebnis &out)
             c.smileyText = notEnough;
         }
     }
-    out.smiley4Tag =
-        out.kategorie[3].smileyText + QStringLiteral("\n\n") + out.ppProtokoll.join(QLatin1Char('\n'));
+    out.smiley4Tag.m_text = out.kategorie[3].smileyText;
+    out.smiley4Tag.m_protokoll = out.ppProtokoll;
 }
 
 DiagnoseErgebnis DiagnoseAusfuehren(const DiagnoseEingabe &in, DiaryMonthReader &reader)
@@ -547,7 +596,7 @@ QJsonObject DiagnoseJson(const DiagnoseEingabe &in, const DiagnoseErgebnis &r)
         cats.append(co);
     }
     o.insert(QStringLiteral("categories"), cats);
-    o.insert(QStringLiteral("ppProtokoll"), QJsonArray::fromStringList(r.ppProtokoll));
+    o.insert(QStringLiteral("ppProtokoll"), QJsonArray::fromStringList(r.ppProtokoll.lines()));
     return o;
 }
 
@@ -567,7 +616,113 @@ QString DiagnoseText(const DiagnoseEingabe &in, const DiagnoseErgebnis &r)
         s += QStringLiteral("  ") + c.pfeilText + QLatin1Char('\n');
         s += QStringLiteral("  ") + c.smileyText + QLatin1Char('\n');
     }
-    for (const QString &line : r.ppProtokoll)
-        s += line + QLatin1Char('\n');
+    if (!r.ppProtokoll.isEmpty()) {
+        r.ppProtokoll.appendTo(s, QLatin1Char('\n'));
+        s += QLatin1Char('\n');
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The protocol of meal pairs
+
+namespace
+{
+
+// Builds protocol lines: one number cache and one date text per meal day for all lines asked for.
+class ProtocolLines
+{
+  public:
+    explicit ProtocolLines(int decimals) : m_numbers(decimals) {}
+
+    static constexpr qsizetype kTypicalLength = 48;
+
+    template <typename Paar> void append(QString &s, const Paar &p, const QString &zeiten)
+    {
+        if (p.tag != m_tag || m_date.isNull()) {
+            m_tag = p.tag;
+            m_date = ShortDateText(QDate::fromJulianDay(p.tag));
+        }
+        s += m_date;
+        s += QLatin1String(": ");
+        s += QStringView(zeiten).mid(p.mealTime, p.mealTimeLength);
+        s += QLatin1String(": ");
+        m_numbers.append(s, p.mealValue);
+        s += QLatin1String("  ->  ");
+        s += QStringView(zeiten).mid(p.time, p.timeLength);
+        s += QLatin1String(": ");
+        m_numbers.append(s, p.value);
+    }
+
+  private:
+    ProtocolNumbers m_numbers;
+    qint64 m_tag = 0;
+    QString m_date;
+};
+
+} // namespace
+
+DiagPPProtokoll::Daten &DiagPPProtokoll::schreiben(int decimals)
+{
+    if (!m_d || m_d.use_count() > 1)
+        m_d = m_d ? std::make_shared<Daten>(*m_d) : std::make_shared<Daten>();
+    m_d->decimals = decimals;
+    return *m_d;
+}
+
+QString DiagPPProtokoll::at(qsizetype i) const
+{
+    QString s;
+    if (i < 0 || i >= size())
+        return s;
+    ProtocolLines b(m_d->decimals);
+    s.reserve(ProtocolLines::kTypicalLength);
+    b.append(s, m_d->paare[size_t(i)], m_d->zeiten);
+    return s;
+}
+
+QStringList DiagPPProtokoll::lines() const
+{
+    QStringList l;
+    if (isEmpty())
+        return l;
+    l.reserve(size());
+    ProtocolLines b(m_d->decimals);
+    for (const Paar &p : m_d->paare) {
+        QString s;
+        s.reserve(ProtocolLines::kTypicalLength);
+        b.append(s, p, m_d->zeiten);
+        l.append(std::move(s));
+    }
+    return l;
+}
+
+void DiagPPProtokoll::appendTo(QString &s, QChar separator) const
+{
+    if (isEmpty())
+        return;
+    s.reserve(s.size() + size() * (ProtocolLines::kTypicalLength + 1));
+    ProtocolLines b(m_d->decimals);
+    bool first = true;
+    for (const Paar &p : m_d->paare) {
+        if (!first)
+            s += separator;
+        first = false;
+        b.append(s, p, m_d->zeiten);
+    }
+}
+
+QString DiagPPProtokoll::join(QChar separator) const
+{
+    QString s;
+    appendTo(s, separator);
+    return s;
+}
+
+QString DiagPPTooltip::toString() const
+{
+    QString s = m_text;
+    s += QLatin1String("\n\n");
+    m_protokoll.appendTo(s, QLatin1Char('\n'));
     return s;
 }

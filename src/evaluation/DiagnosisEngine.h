@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 class DiaryMonthReader;
 struct StatProfil;
@@ -77,12 +79,61 @@ struct DiagKategorieErgebnis {
     QString smileyText;
 };
 
+struct DiagnoseErgebnis;
+
+// The evaluated meal pairs, kept as plain data by the walk; their protocol lines
+// ("date: time: value  ->  time: value") are built when asked for, in the locale in effect then.
+// Copies share the pairs.
+class DiagPPProtokoll
+{
+  public:
+    qsizetype size() const { return m_d ? qsizetype(m_d->paare.size()) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    QString at(qsizetype i) const;
+    QString operator[](qsizetype i) const { return at(i); }
+    QStringList lines() const;
+    QString join(QChar separator) const;
+    // The lines with a separator between them, added to s.
+    void appendTo(QString &s, QChar separator) const;
+
+  private:
+    struct Paar {
+        qint64 tag = 0; // Julian day of the meal reading
+        double mealValue = 0, value = 0;
+        qsizetype mealTime = 0, time = 0; // offsets into Daten::zeiten
+        int mealTimeLength = 0, timeLength = 0;
+    };
+    struct Daten {
+        std::vector<Paar> paare;
+        QString zeiten; // the time texts of all pairs, one after the other
+        int decimals = 0;
+    };
+    std::shared_ptr<Daten> m_d;
+
+    Daten &schreiben(int decimals);
+    friend void DiagnoseRechnen(const DiagnoseEingabe &in, DiaryMonthReader &reader, DiagnoseErgebnis &out);
+};
+
+// The postprandial smiley's tooltip: its text, two line breaks and the protocol, put together
+// when asked for (the protocol can run to thousands of lines).
+class DiagPPTooltip
+{
+  public:
+    QString toString() const;
+    friend bool operator==(const DiagPPTooltip &a, const QString &b) { return a.toString() == b; }
+
+  private:
+    QString m_text;
+    DiagPPProtokoll m_protokoll;
+    friend void DiagnoseBewerten(const DiagnoseEingabe &in, DiagnoseErgebnis &out);
+};
+
 struct DiagnoseErgebnis {
     DiagPerioden perioden;
     DiagPeriodeWerte periode[2];
     DiagKategorieErgebnis kategorie[kDiagKategorien];
-    QStringList ppProtokoll; // one line per evaluated pair, without line breaks
-    QString smiley4Tag;      // the postprandial smiley's tooltip, two line breaks and the protocol
+    DiagPPProtokoll ppProtokoll; // one line per evaluated pair, without line breaks
+    DiagPPTooltip smiley4Tag;
 };
 
 // The walk over both periods: figures and the protocol of meal pairs.

@@ -309,7 +309,7 @@ void DiagnosisPage::analyse()
         m_imgSmiley[k]->setBild(DiagBild::Smiley, c.note - 1);
         m_imgSmiley[k]->setToolTip(c.smileyText);
     }
-    m_imgSmiley[3]->setProperty("Tag", m_result.smiley4Tag);
+    m_imgSmiley[3]->setProperty("Tag", m_result.smiley4Tag.toString());
 
     if (!g_therapyNoticeShown) {
         g_therapyNoticeShown = true;

@@ -357,4 +357,31 @@ TEST_F(DiagnosisEngineTest, LongPeriodWithReadingsAfterMidnight)
     EXPECT_EQ(r.periode[1].tage, 1);
 }
 
+TEST_F(DiagnosisEngineTest, ProtocolLinesOfMmolPairsAndDefaultTimes)
+{
+    TestDiary d;
+    // 6,1 at 07:00 (the default time of the second column) and 9,45 at 08:30.
+    d.set(QDate(2024, 3, 9), QString(), QStringLiteral("#6,1#9,45#"));
+    d.set(QDate(2024, 3, 9), QStringLiteral("-Zeiten"), QStringLiteral("##08:30#"));
+    d.set(QDate(2024, 3, 9), QStringLiteral("-BE"), QStringLiteral("#4#"));
+    d.set(QDate(2024, 3, 9), QStringLiteral("-Bolus"), QStringLiteral("#6#"));
+    meal(d, QDate(2024, 3, 10), "5#7#", "07:30#09:00#");
+    DiagnoseEingabe in = weekInput();
+    in.unit = QStringLiteral("mmol/l");
+    in.grenzwertHoch = 11;
+    const DiagnoseErgebnis r = run(in, d);
+    const QStringList expected{QStringLiteral("09.03.2024: 07:00: 6,1  ->  08:30: 9,5"),
+                               QStringLiteral("10.03.2024: 07:30: 5  ->  09:00: 7")};
+    EXPECT_EQ(r.ppProtokoll.lines(), expected);
+    EXPECT_EQ(r.ppProtokoll.at(1), expected[1]);
+    EXPECT_EQ(r.ppProtokoll.at(2), QString());
+    EXPECT_EQ(r.ppProtokoll.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
+    const DiagnoseErgebnis copy = r;
+    EXPECT_EQ(copy.ppProtokoll.lines(), expected);
+    EXPECT_EQ(copy.smiley4Tag.toString(),
+              r.kategorie[3].smileyText + QStringLiteral("\n\n") + expected.join(QLatin1Char('\n')));
+    EXPECT_TRUE(DiagnoseText(in, r).endsWith(expected.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+    EXPECT_EQ(DiagnoseJson(in, r)[QStringLiteral("ppProtokoll")].toArray().toVariantList().size(), 2);
+}
+
 } // namespace
