@@ -76,8 +76,9 @@ TEST(ChartPie, AnglesPercentagesAndRemainder)
             EXPECT_EQ(a[j], c.angles[j]) << c.counts[0] << "," << c.counts[1] << " class " << j;
             EXPECT_EQ(p[j], c.percents[j]) << c.counts[0] << "," << c.counts[1] << " class " << j;
             EXPECT_GE(a[j], 0);
-            if (c.counts[j] == 0)
+            if (c.counts[j] == 0) {
                 EXPECT_EQ(a[j], 0);
+            }
         }
     }
 }
