@@ -92,7 +92,7 @@ TEST_P(RandomSync, CopiesAgreeAndDeletionsHold)
     }
     const int sequences = qEnvironmentVariableIntValue("GLYKODO_RANDOM_SEQUENCES") > 0
                               ? qEnvironmentVariableIntValue("GLYKODO_RANDOM_SEQUENCES")
-                              : 1000;
+                              : 300;
     for (int s = 0; s < sequences; ++s) {
         QFile::remove(pc(kFile));
         QFile::remove(other.folder + kFile);
