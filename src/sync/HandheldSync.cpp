@@ -388,6 +388,24 @@ QString StoredHandheldFolder(const QString &dataDirectory, bool multiPatient)
     return withSlash(QDir::fromNativeSeparators(dir));
 }
 
+QString HandheldFolderProblem(const QString &folder, const QString &dataDirectory)
+{
+    if (folder.isEmpty())
+        return {};
+    if (CodePage::decode(CodePage::encode(folder, 1252), 1252) != folder)
+        return QStringLiteral("The folder name \"%1\" holds characters that cannot be stored; please choose "
+                              "another folder.")
+            .arg(QDir::toNativeSeparators(folder));
+    const auto canonical = [](const QString &dir) {
+        const QString c = QFileInfo(dir).canonicalFilePath();
+        return c.isEmpty() ? QDir::cleanPath(QFileInfo(dir).absoluteFilePath()) : c;
+    };
+    if (canonical(folder) == canonical(dataDirectory))
+        return QStringLiteral("The handheld folder must not be the data folder (%1).")
+            .arg(QDir::toNativeSeparators(dataDirectory));
+    return {};
+}
+
 bool HandheldSync::fullScanDue(SyncPass pass, SyncScan scan)
 {
     if (scan == SyncScan::Quick)

@@ -73,6 +73,11 @@ bool SyncPumpMode(const QString &dataDirectory);
 // patient's profile), with "/", or empty.
 QString StoredHandheldFolder(const QString &dataDirectory, bool multiPatient);
 
+// A Pocket PC folder the user chose, checked before it is stored: empty when acceptable, else
+// why not (the data folder itself would merge the diary with itself; characters outside cp1252
+// cannot be stored in the INI files).
+QString HandheldFolderProblem(const QString &folder, const QString &dataDirectory);
+
 class HandheldSync
 {
   public:
