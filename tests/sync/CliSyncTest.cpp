@@ -67,3 +67,22 @@ TEST_F(CliSyncTest, StoredFolderMissingSkipsThePassAndKeepsDeletionFiles)
     EXPECT_EQ(out, "");
     EXPECT_TRUE(QFileInfo::exists(pc("GlykodoADel.dat")));
 }
+
+TEST_F(CliSyncTest, MultiPatientTakesThePatientsOwnHandheldFolder)
+{
+    WriteSetting("", "Einstellungen", "MultiPatient", "1");
+    const QString anna = Paths::GetDataRoot() + "Anna/";
+    const QString annaHandheld = tmp.path() + "/AnnaPPC/";
+    QDir().mkpath(annaHandheld);
+    QDir().mkpath(Paths::GetDataRoot() + "Ben/");
+    writeIni(anna + "GlykodoProfile.dat", "CE-Sync", {"Datenverzeichnis=" + annaHandheld});
+    writeIni(annaHandheld + "GlykodoData2004-04.dat", "4", {"2=77#######"});
+    QString out, err;
+    ASSERT_EQ(run({"--patient", "Anna", "sync", "--settle-ms", "0"}, out, err), 0) << err.toStdString();
+    EXPECT_EQ(out,
+              "pocketpc GlykodoData2004-04.dat handheld->pc\npocketpc GlykodoProfile.dat pc->handheld\n");
+    EXPECT_EQ(value(anna + "GlykodoData2004-04.dat", "4", "2"), "77########");
+    // Ben has no handheld folder: nothing to do.
+    ASSERT_EQ(run({"--patient", "Ben", "sync"}, out, err), 0) << err.toStdString();
+    EXPECT_EQ(out, "");
+}
