@@ -25,9 +25,10 @@ struct State {
     QPointer<QFrame> overlay;
     QPointer<QLabel> image, status;
     QPointer<QTimer> blink;
-    QElapsedTimer clock;     // monotonic: a clock stepping back does not stop the sync
-    qint64 lastCycleMs = -1; // -1: none yet in this run
-    bool postpone = false;   // a pass wrote into a handheld copy
+    QPointer<QWidget> focusBefore; // keys typed during a pass must not reach the hidden page
+    QElapsedTimer clock;           // monotonic: a clock stepping back does not stop the sync
+    qint64 lastCycleMs = -1;       // -1: none yet in this run
+    bool postpone = false;         // a pass wrote into a handheld copy
     bool inCycle = false;
     bool manualPending = false; // the sync button was pressed during a pass
     QPointer<QWidget> manualParent;
@@ -70,6 +71,7 @@ void ensureOverlay()
     row->addStretch();
     box->addLayout(row);
     box->addStretch();
+    pic->setFocusPolicy(Qt::StrongFocus);
     pic->hide();
     auto *blink = new QTimer(pic);
     blink->setObjectName(QStringLiteral("tmrBlinken"));
@@ -99,6 +101,8 @@ void showOverlay(bool visible)
         s.overlay->setGeometry(s.window->rect());
         s.overlay->show();
         s.overlay->raise();
+        s.focusBefore = QApplication::focusWidget();
+        s.overlay->setFocus();
         s.image->show();
         s.blink->start();
         if (tabs)
@@ -108,6 +112,8 @@ void showOverlay(bool visible)
         s.blink->stop();
         if (tabs)
             tabs->setEnabled(true);
+        if (s.focusBefore)
+            s.focusBefore->setFocus();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/OrvTab.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -71,7 +72,7 @@ TEST_F(SyncWindowTest, TickRunsACycleBehindTheOverlay)
     QTimer::singleShot(300, window.get(), [&] {
         auto *pic = window->findChild<QWidget *>("picSync");
         overlayShown = pic && pic->isVisible();
-        tabsDisabled = !tabs->isEnabled();
+        tabsDisabled = !tabs->isEnabled() && QApplication::focusWidget() == pic;
         shot(window.get(), "sync-overlay-wait.png");
     });
     // While the month is merged: the status text names it.
