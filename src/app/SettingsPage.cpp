@@ -1,9 +1,12 @@
 #include "app/SettingsPage.h"
 
 #include "languages/mLanguageText.h"
+#include "store/MonthFile.h"
+#include "store/Profile.h"
 #include "store/Settings.h"
 #include "store/StartUp.h"
 #include "store/mGlobSub.h"
+#include "sync/HandheldSync.h"
 #include "ui/MessageBox.h"
 
 #include <QButtonGroup>
@@ -129,6 +132,16 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     form->addWidget(choose, 2, 2);
     form->addWidget(helpCe, 2, 3);
     form->addWidget(m_qtek, 2, 4);
+    {
+        // Sync now: both handheld passes with force (the main window runs them).
+        auto *cmdSync = new QPushButton(this);
+        cmdSync->setObjectName(QStringLiteral("cmdSync"));
+        cmdSync->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+        cmdSync->setToolTip(QStringLiteral("Sync"));
+        cmdSync->setAccessibleName(QStringLiteral("Sync"));
+        cmdSync->setFixedWidth(32);
+        form->addWidget(cmdSync, 2, 5);
+    }
     form->setColumnStretch(1, 1);
     outer->addLayout(form);
 
@@ -230,8 +243,21 @@ bool SettingsPage::LeaveSettingsPage()
 
 void SettingsPage::ChooseHandheldFolder(const QString &path)
 {
+    const QString problem = HandheldFolderProblem(path, Paths::DataDirectory());
+    if (!problem.isEmpty()) {
+        MessageBox::warning(this, problem);
+        return;
+    }
     Paths::SetHandheldFolder(path);
-    store("Datenverzeichnis", Paths::HandheldFolder());
+    if (Settings().multiPatient) {
+        // Each patient has a handheld of their own: the folder lives in the patient's profile.
+        if (!WriteKeysOnce(ProfilePathOf(Paths::DataDirectory()), QStringLiteral("CE-Sync"),
+                           {{QStringLiteral("Datenverzeichnis"), Paths::HandheldFolder()}}))
+            MessageBox::warning(this,
+                                QStringLiteral("The handheld folder could not be stored in the profile."));
+    } else {
+        store("Datenverzeichnis", Paths::HandheldFolder());
+    }
     m_folder->setText(Paths::HandheldFolder());
     emit handheldFolderChanged(Paths::HandheldFolder());
 }

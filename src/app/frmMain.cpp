@@ -16,11 +16,13 @@
 #include "store/Settings.h"
 #include "store/StartUp.h"
 #include "store/mGlobSub.h"
+#include "sync/SyncGui.h"
 #include "ui/MessageBox.h"
 #include "ui/OrvTab.h"
 #include "ui/PageIcon.h"
 #include "ui/Shell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -133,6 +135,27 @@ bool frmMain::StartUp(const QStringList &arguments)
     auto *tmrCeSync = new QTimer(this);
     tmrCeSync->setObjectName(QStringLiteral("tmrCeSync"));
     tmrCeSync->setInterval(Settings().syncIntervalSec * 1000);
+    {
+        // Handheld sync, first on the tick: the cycle runs before the update check.
+        SyncGui::WindowHooks hooks;
+        hooks.saveChangedDay = [this] { return m_daySheet->saveIfChanged(true); };
+        hooks.reloadAfterPass = [this] {
+            // Unsaved edits on the profile page stay; the day sheet always shows the merged day.
+            if (!m_profile->isDirty())
+                m_profile->fProfilLesen();
+            m_daySheet->reloadProfile();
+            m_daySheet->enterPage();
+        };
+        SyncGui::AttachSyncTimer(tmrCeSync, this, hooks);
+        if (auto *sync = m_settings->findChild<QAbstractButton *>(QStringLiteral("cmdSync")))
+            connect(sync, &QAbstractButton::clicked, this, [this] { SyncGui::RunManualSync(this); });
+        connect(m_settings, &SettingsPage::handheldFolderChanged, this, [] { SyncGui::TickNow(); });
+        // Column operations and a patient change must not meet a pass (nor the update check).
+        connect(m_daySheet, &DaySheetPage::syncPauseRequested, tmrCeSync, &QTimer::stop);
+        connect(m_daySheet, &DaySheetPage::syncResumeRequested, tmrCeSync, qOverload<>(&QTimer::start));
+        connect(m_profile, &ProfilePage::patientChanging, tmrCeSync, &QTimer::stop);
+        connect(m_profile, &ProfilePage::patientChanged, tmrCeSync, qOverload<>(&QTimer::start));
+    }
     OnlineGui::AttachSyncTimer(tmrCeSync, this);
     tmrCeSync->start();
 
