@@ -596,15 +596,20 @@ QString decodeHandheld(const QByteArray &b, int c)
     return s;
 }
 
+// The handheld layout is UTF-16LE text limited to what the desktop code page can hold. A
+// character's own 16-bit code is written (not its cp1252 byte, which for "€" and the other
+// characters at 0x80-0x9F would read back as control characters); one without a cp1252 code
+// becomes "?".
 QByteArray encodeHandheld(const QString &content)
 {
-    QByteArray ansi = CodePage::encode(content, 1252);
     QByteArray out;
-    out.reserve(ansi.size() * 2 + 5);
+    out.reserve(content.size() * 2 + 5);
     out.append("@@@");
-    for (char ch : ansi) {
-        out.append(ch);
-        out.append('\0');
+    const QString text = CodePage::decode(CodePage::encode(content, 1252), 1252);
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        out.append(char(u & 0xFF));
+        out.append(char(u >> 8));
     }
     out.append("\r\n");
     return out;
@@ -1030,7 +1035,9 @@ void cIniFile::Save(const QString &section, const QString &key, const QVariant &
             parseCached();
         m_held = saveToContent(m_held, ptSection, ptKey, value);
         m_parseStamp = 0;
-        const bool insideRoot = QDir::cleanPath(m_path).toLower().startsWith(dataRootLower());
+        // Whole path components: "DataPPC/" is not inside "Data/".
+        const QString root = dataRootLower();
+        const bool insideRoot = QDir::cleanPath(m_path).toLower().startsWith(root + QLatin1Char('/'));
         if (insideRoot) {
             WriteAsAnsi();
             m_unicode = false;

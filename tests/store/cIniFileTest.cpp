@@ -183,6 +183,25 @@ TEST_F(IniTest, HandheldInsideDataRootBecomesDesktopFile)
     EXPECT_EQ(ini.Load("4", "7"), "120#");
 }
 
+// A handheld copy keeps its characters: "€" and "„" are written as their own 16-bit codes, a
+// character cp1252 lacks as "?". A folder whose name only starts like the data root ("DataPPC"
+// beside "Data") is not inside it, so its handheld files stay handheld files.
+TEST_F(IniTest, HandheldWritesKeepCharactersAndSiblingFoldersStayHandheld)
+{
+    QString root = QDir::cleanPath(GetDataRoot());
+    const QString p = root + QStringLiteral("PPC/GlykodoData2004-04.dat");
+    writeBytes(p, handheld("[4]\r\n7=120#\r\n"));
+    cIniFile ini(p);
+    ASSERT_TRUE(ini.IsUnicode());
+    ini.Save("4", "7-Bem", QString::fromUtf8("5 € „gut“ →"));
+    EXPECT_TRUE(ini.IsUnicode()) << "outside the data root the file keeps its layout";
+    const QByteArray bytes = readBytes(p);
+    EXPECT_TRUE(bytes.startsWith("@@@"));
+    EXPECT_TRUE(bytes.contains(QByteArray("\xAC\x20", 2))) << "the euro sign as U+20AC";
+    cIniFile again(p);
+    EXPECT_EQ(again.Load("4", "7-Bem"), QString::fromUtf8("5 € „gut“ ?"));
+}
+
 TEST_F(IniTest, OfflineAndCachedReads)
 {
     cIniFile ini;

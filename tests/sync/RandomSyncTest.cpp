@@ -70,10 +70,11 @@ class RandomSync : public SyncFixture, public ::testing::WithParamInterface<Sync
                     ASSERT_EQ(ca[col], cb[col])
                         << "sequence " << sequence << " day " << day << " row " << row << " column " << col;
                     const auto it = lastWasDeletion.find({day, row, col});
-                    if (it != lastWasDeletion.end() && it->second)
+                    if (it != lastWasDeletion.end() && it->second) {
                         ASSERT_TRUE(ca[col].isEmpty())
                             << "deleted value came back: sequence " << sequence << " day " << day << " row "
                             << row << " column " << col;
+                    }
                 }
             }
     }
