@@ -138,7 +138,7 @@ bool frmMain::StartUp(const QStringList &arguments)
     {
         // Handheld sync, first on the tick: the cycle runs before the update check.
         SyncGui::WindowHooks hooks;
-        hooks.saveChangedDay = [this] { return m_daySheet->saveIfChanged(true); };
+        hooks.saveChangedDay = [this](bool atChangeTime) { return m_daySheet->saveForSync(atChangeTime); };
         hooks.reloadAfterPass = [this] {
             // Unsaved edits on the profile page stay; the day sheet always shows the merged day.
             if (!m_profile->isDirty())

@@ -1211,10 +1211,20 @@ void DaySheetPage::hideBolusSuggestion()
 
 // ---- Saving and navigation -----------------------------------------------------------------
 
-bool DaySheetPage::saveDay(bool withStamp)
+bool DaySheetPage::saveForSync(bool atChangeTime)
+{
+    if (!commitOpenEntries())
+        return false;
+    if (!m_state.changed())
+        return true;
+    return saveDay(true, atChangeTime ? m_state.changeTime() : QDateTime());
+}
+
+bool DaySheetPage::saveDay(bool withStamp, const QDateTime &changeTime)
 {
     hideBolusSuggestion();
     SaveDayOptions opts;
+    opts.changeTime = changeTime;
     opts.skipTimeStamp = !withStamp;
     opts.pumpMode = m_pumpMode;
     opts.profileWeight = m_profile.weight;

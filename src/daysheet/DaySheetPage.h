@@ -38,6 +38,9 @@ class DaySheetPage : public QWidget
     bool leavePage();
     // Saves when changed (with or without the "-LastUpd" stamp). False on a failed write.
     bool saveIfChanged(bool withStamp = true);
+    // Before a sync pass: saves a changed day with its stamp, taken from the time of the edit
+    // (`atChangeTime`) or now.
+    bool saveForSync(bool atChangeTime);
     void hideBolusSuggestion();
     // Shows or hides the acetone and blood-pressure rows from the settings.
     void arrangeRows();
@@ -114,7 +117,7 @@ class DaySheetPage : public QWidget
     void buildUi();
     void stepDays(int days);
     bool saveSheetIfChanged();
-    bool saveDay(bool withStamp);
+    bool saveDay(bool withStamp, const QDateTime &changeTime = QDateTime());
     void loadCurrent();
     void refreshControls();
     void refreshSheetButtons();

@@ -136,8 +136,8 @@ SyncHooks passHooks()
         while (t.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     };
-    h.saveChangedDay = [hooks = s.hooks](SyncPass) {
-        return !hooks.saveChangedDay || hooks.saveChangedDay();
+    h.saveChangedDay = [hooks = s.hooks](SyncPass pass) {
+        return !hooks.saveChangedDay || hooks.saveChangedDay(pass == SyncPass::PocketPc);
     };
     h.afterPass = [hooks = s.hooks] {
         if (hooks.reloadAfterPass)

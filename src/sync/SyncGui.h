@@ -10,7 +10,9 @@ class QWidget;
 namespace SyncGui
 {
 struct WindowHooks {
-    std::function<bool()> saveChangedDay;  // false: the day could not be saved, no pass runs
+    // Saves a changed day sheet before a pass; `atChangeTime`: stamp it with the time of the
+    // edit (Pocket PC pass) rather than now (smartphone pass). False: not saved, no pass runs.
+    std::function<bool(bool atChangeTime)> saveChangedDay;
     std::function<void()> reloadAfterPass; // the shown day and the profile
 };
 

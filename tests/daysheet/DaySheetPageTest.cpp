@@ -621,3 +621,19 @@ TEST_F(DaySheetFixture, FilledDayRendersInBothSchemes)
         glucoseShot.save(dir + "/daysheet-glucose-entry.png");
     }
 }
+
+// Before a Pocket PC pass the day is stamped with the time of the edit, so the handheld merge
+// compares when the reading was typed; before a smartphone pass with the present time.
+TEST_F(DaySheetFixture, SaveBeforeASyncPassStampsTheEditTimeOrNow)
+{
+    for (const bool atChangeTime : {true, false}) {
+        SCOPED_TRACE(atChangeTime);
+        clock.set(QDateTime(kDay, QTime(10, 22)));
+        makePage();
+        edit("txtBE1")->setText(atChangeTime ? "3" : "4");
+        clock.set(QDateTime(kDay, QTime(11, 5)));
+        ASSERT_TRUE(page->saveForSync(atChangeTime));
+        EXPECT_FALSE(page->isChanged());
+        EXPECT_EQ(stored(kDay, "7-LastUpd"), atChangeTime ? "2004.04.07 10:22:00" : "2004.04.07 11:05:00");
+    }
+}
