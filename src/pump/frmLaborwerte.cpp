@@ -540,6 +540,18 @@ int frmLaborwerte::frameShown() const
 void frmLaborwerte::showFrame(int frame)
 {
     m_stack->setCurrentIndex(frame);
+    // Enter saves the frame in front; on the list it refreshes.
+    m_cmdNLwSpeichern->setDefault(frame == FrameResult);
+    m_cmdLwSpeichern->setDefault(frame == FrameDefinition);
+    m_cmdAktualisieren->setDefault(frame == FrameList);
+}
+
+void frmLaborwerte::reject()
+{
+    if (frameShown() != FrameList)
+        cancelFrame();
+    else
+        QDialog::reject();
 }
 
 void frmLaborwerte::writeFailed()

@@ -39,6 +39,8 @@ class frmLaborwerte : public QDialog
     int definitionId() const { return m_definitionId; }
     // The frame in front: 0 the list, 1 the result frame, 2 the definition frame.
     int frameShown() const;
+    // Escape in a frame leaves the frame, not the window.
+    void reject() override;
 
   private:
     void applyTexts();

@@ -2,8 +2,10 @@
 
 #include "pump/LabFile.h"
 #include "store/CodePage.h"
+#include "store/Settings.h"
 #include "store/cIniFile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -298,6 +300,38 @@ TEST_F(LabValuesTest, DiagnosisPartsOfTheFileStayUsable)
     const LabFile diag(dir.path());
     EXPECT_EQ(diag.diagnoseGrenzen().value(DiagKategorie::HbA1c, 0), 6.2);
     EXPECT_EQ(diag.ppFenster().from, 50);
+}
+
+TEST_F(LabValuesTest, HandheldFileIsReadAndBecomesADesktopFileOnSave)
+{
+    Paths::SetProgramFolder(dir.path());
+    const QString data = Paths::GetDataRoot();
+    QDir().mkpath(data);
+    QByteArray b = "@@@";
+    for (char c :
+         QByteArray("[LabDef]\r\nNumber=1\r\nLastUsedID=1\r\n1=HbA1c\r\n\r\n[LabDef-IDs]\r\n1=1\r\n\r\n"
+                    "[Date]\r\n1=2004.01.12\r\nNumber=2\r\n\r\n[1]\r\n2004.01.12=7,2")) {
+        b.append(c);
+        b.append('\0');
+    }
+    b.append("\r\n");
+    QFile f(data + QStringLiteral("GlykodoLab.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+    f.close();
+    const LabValues lab(data);
+    ASSERT_EQ(lab.definitions().size(), 1);
+    EXPECT_EQ(lab.definitions()[0].name, QStringLiteral("HbA1c"));
+    QStringList dates = lab.dates();
+    EXPECT_EQ(dates, QStringList{QStringLiteral("2004.01.12")});
+    ASSERT_TRUE(lab.saveResult(dates, 1, QStringLiteral("2004.02.02"), QStringLiteral("6,5"), {}, {}));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    EXPECT_FALSE(after.startsWith("@@@"));
+    EXPECT_FALSE(after.contains('\0'));
+    EXPECT_EQ(lab.result(1, QStringLiteral("2004.01.12")).value, QStringLiteral("7,2"));
+    EXPECT_EQ(lab.result(1, QStringLiteral("2004.02.02")).value, QStringLiteral("6,5"));
+    EXPECT_EQ(lab.dates(), (QStringList{QStringLiteral("2004.01.12"), QStringLiteral("2004.02.02")}));
 }
 
 } // namespace

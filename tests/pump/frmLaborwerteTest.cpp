@@ -161,6 +161,13 @@ TEST_F(frmLaborwerteTest, EditingAndSavingAResult)
     EXPECT_EQ(messages.shown(), QStringList{"Bitte geben Sie ein gültiges Datum ein."});
     EXPECT_EQ(dlg.frameShown(), 1);
     EXPECT_EQ(bytes(), before);
+    // Escape leaves the frame first, then the window.
+    dlg.show();
+    dlg.reject();
+    EXPECT_EQ(dlg.frameShown(), 0);
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.reject();
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST_F(frmLaborwerteTest, FailedWriteKeepsTheDialogState)
