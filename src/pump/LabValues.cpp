@@ -9,8 +9,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace
@@ -70,9 +72,41 @@ QString field(const QString &text)
     return SingleLineForStore(text).trimmed();
 }
 
+// The lab file's numbers, in the form LabFile::parseLimit takes ("," or "." as decimal separator,
+// an exponent allowed). Checked by hand first, as the list tests up to three texts a line.
 bool numberOf(const QString &text, double *v)
 {
-    return LabFile::parseLimit(text, v);
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+            ++i;
+        return i - start;
+    };
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype mantissa = digits();
+    if (i < n && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(',')))
+        ++i, mantissa += digits();
+    if (mantissa == 0)
+        return false;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    *v = d;
+    return true;
 }
 
 } // namespace
