@@ -1,7 +1,6 @@
 #include "pump/LabValues.h"
 
 #include "pump/LabFile.h"
-#include "store/CodePage.h"
 #include "store/MonthFile.h"
 #include "store/StoredText.h"
 #include "store/cIniFile.h"
