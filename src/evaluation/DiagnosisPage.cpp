@@ -5,6 +5,7 @@
 #include "evaluation/StatisticsProfile.h"
 #include "evaluation/frmDiagnoseSettings.h"
 #include "languages/mLanguageText.h"
+#include "pump/frmLaborwerte.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
@@ -173,8 +174,6 @@ void DiagnosisPage::buildUi()
     m_cmdEinstellungen->setObjectName(QStringLiteral("cmdEinstellungen"));
     m_cmdLaborwerte = new QPushButton(frame);
     m_cmdLaborwerte->setObjectName(QStringLiteral("cmdLaborwerte"));
-    // The laboratory values window is not part of this version.
-    m_cmdLaborwerte->hide();
     m_cmdHilfe = new QToolButton(frame);
     m_cmdHilfe->setObjectName(QStringLiteral("cmdHilfeDiagnose"));
     m_cmdHilfe->setText(QStringLiteral("?"));
@@ -186,6 +185,10 @@ void DiagnosisPage::buildUi()
     top->addLayout(buttons);
     connect(m_cmdAktualisieren, &QPushButton::clicked, this, &DiagnosisPage::analyse);
     connect(m_cmdEinstellungen, &QPushButton::clicked, this, &DiagnosisPage::settings);
+    connect(m_cmdLaborwerte, &QPushButton::clicked, this, [this] {
+        frmLaborwerte dlg(Paths::DataDirectory(), this);
+        dlg.exec();
+    });
     connect(m_cmdHilfe, &QToolButton::clicked, this, &DiagnosisPage::help);
 }
 

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -129,7 +130,19 @@ TEST_F(DiagnosisPageFixture, ControlsAndDefaults)
     EXPECT_EQ(child<QLabel>(page, "lblDiag4")->text(), QStringLiteral("Postprandiale Lage:"));
     page.show();
     EXPECT_TRUE(child<QPushButton>(page, "cmdAktualisieren")->isVisible());
-    EXPECT_FALSE(child<QPushButton>(page, "cmdLaborwerte")->isVisible());
+    // The laboratory values window opens modally from its button.
+    auto *lab = child<QPushButton>(page, "cmdLaborwerte");
+    ASSERT_TRUE(lab->isVisible());
+    QString opened;
+    QTimer::singleShot(0, &page, [&opened] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        opened = w->objectName();
+        w->close();
+    });
+    lab->click();
+    EXPECT_EQ(opened, QStringLiteral("frmLaborwerte"));
     // The page starts with the dates of "3 Monate", without an analysis.
     EXPECT_EQ(child<OrvDate>(page, "dtStatistikBis")->datum(), kToday);
     EXPECT_EQ(child<OrvDate>(page, "dtErsterAbschnitt")->datum(), kToday.addDays(-89));

@@ -176,5 +176,6 @@ int RunCli(const QStringList &arguments, QString &out, QString &err)
         return rc;
     }
     out = ctx.out;
+    err = ctx.note;
     return 0;
 }

@@ -9,6 +9,7 @@ struct CliContext {
     QString patient;  // --patient NAME (empty: the selected / single patient)
     QString out;      // text to print on success
     QString error;    // one-line message on bad use or failure
+    QString note;     // message for standard error on success (e.g. "nothing to list")
 };
 
 // Returns the exit code: 0 success, 2 bad use (ctx.error set), 1 other failure.
