@@ -101,7 +101,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     form->addWidget(lblIv, 1, 0);
     form->addWidget(m_seconds, 1, 1);
 
-    auto *lblDir = new QLabel(GetLanguageText(500), this);
+    auto *lblDir = new QLabel(GetLanguageText(538), this);
     lblDir->setObjectName(QStringLiteral("lblDatenverzeichnis"));
     m_folder = new QLineEdit(this);
     m_folder->setObjectName(QStringLiteral("txtDatenverzeichnis"));
@@ -137,8 +137,12 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
         auto *cmdSync = new QPushButton(this);
         cmdSync->setObjectName(QStringLiteral("cmdSync"));
         cmdSync->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-        cmdSync->setToolTip(QStringLiteral("Sync"));
-        cmdSync->setAccessibleName(QStringLiteral("Sync"));
+        // No built-in text exists for this button; the English file carries the translation.
+        QString tip = GetLanguageText(2201);
+        if (tip.isEmpty())
+            tip = QStringLiteral("Jetzt mit dem Handheld synchronisieren");
+        cmdSync->setToolTip(tip);
+        cmdSync->setAccessibleName(tip);
         cmdSync->setFixedWidth(32);
         form->addWidget(cmdSync, 2, 5);
     }

@@ -115,7 +115,7 @@ constexpr Caption kCaptions[] = {
     {4, "chkUhrzeitEintragen", -1, 81},
     {4, "chkUhrzeitImmerEintragen", -1, 110},
     {4, "lblDefaultUhrzeiten", -1, 82},
-    {4, "lblDatenverzeichnis", -1, 500},
+    {4, "lblDatenverzeichnis", -1, 538},
     {4, "chkSystray", -1, 501},
     {4, "optLayout", 1, 502},
     {4, "fraLayout", -1, 527},

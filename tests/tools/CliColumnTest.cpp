@@ -101,8 +101,9 @@ TEST_F(CliColumnTest, EveryOperationKeepsAMultiLineRemark)
         EXPECT_EQ(value(QStringLiteral("7-Bem")), kRemark);
         EXPECT_EQ(value(QStringLiteral("7")), c.glucose);
         EXPECT_EQ(value(QStringLiteral("7-1")), c.glucose2);
-        if (!c.be.isEmpty())
+        if (!c.be.isEmpty()) {
             EXPECT_EQ(value(QStringLiteral("7-BE")), c.be);
+        }
         EXPECT_EQ(value(QStringLiteral("7-NS")), c.ns);
         EXPECT_EQ(value(QStringLiteral("7-LastUpd")), QStringLiteral("2004.04.08 09:30:00"));
         DaySheetState state;
