@@ -429,6 +429,17 @@ bool PumpFile::deleteProfile(int id)
     return write(w);
 }
 
+int PumpFile::addTempProfile(const QDate &day)
+{
+    return addProfile(QStringLiteral("Temp ") + day.toString(QStringLiteral("yyyy.MM.dd")),
+                      weekdayProfile(day.dayOfWeek()));
+}
+
+QString TempEnteredText(const std::array<int, 24> &positions, const RateScale &scale)
+{
+    return NumberText(RoundHalfUp(TotalOf(positions, scale), 1));
+}
+
 bool PumpFile::setSteps(int s)
 {
     return write({{kPump, QStringLiteral("Steps"), QString::number(RateScale::of(s).steps)}});

@@ -3,6 +3,7 @@
 // the pump type, the rate scale and the weekday assignment. The pump dialog, the command line,
 // the statistics and the day sheet's pump mode all read and write it through this model.
 // Every change is one atomic write of all its keys.
+#include <QDate>
 #include <QString>
 #include <QVector>
 #include <array>
@@ -105,6 +106,10 @@ class PumpFile
     bool renameProfile(int id, const QString &name);
     // Removes the profile from the list and clears every weekday that holds it.
     bool deleteProfile(int id);
+    // A one-day temporary rate for `day`: a new profile "Temp yyyy.MM.dd" with the rates of the
+    // day's weekday profile (none: every hour in the middle of the scale). Returns its ID, 0 on
+    // failure. Accepting it saves it with "Temp" 1 and no weekday; cancelling deletes it.
+    int addTempProfile(const QDate &day);
     bool setSteps(int steps);
     bool setType(const QString &pumpType);
 
@@ -118,6 +123,9 @@ class PumpFile
 
 // Pump mode of a data directory without reading the profiles (statistics, reports).
 bool PumpeAktiv(const QString &dataDirectory);
+
+// What the day sheet enters for an accepted temporary rate: its total rounded to 1 decimal.
+QString TempEnteredText(const std::array<int, 24> &positions, const RateScale &scale);
 
 // Helper for tests and the list order: sorts profiles by name without regard to case.
 void SortProfiles(QVector<BasalProfile> &profiles);
