@@ -1,6 +1,7 @@
 // The pump dialog driven offscreen: loading onto the grid, the cascade, typed rates, the save
 // question, the weekday warning, failed writes, deleting and the temporary rate.
 #include "common/TestSeams.h"
+#include "profile/ProfilePage.h"
 #include "pump/frmNeuesProfil.h"
 #include "pump/frmPumpe.h"
 #include "store/DiaryFixture.h"
@@ -270,4 +271,30 @@ TEST_F(PumpDialogTest, ScaleChangeRereadsTheProfileAndShowsEachScale)
     d.close();
 }
 
+} // namespace
+
+namespace
+{
+// The profile page's pump button opens the dialog on the current data directory and tells its
+// owner before and after (the sync timer stops meanwhile, the pump lists are read again after).
+TEST_F(PumpDialogTest, ProfilePageOpensTheDialog)
+{
+    seed();
+    ProfilePage page;
+    QStringList events;
+    QObject::connect(&page, &ProfilePage::pumpDialogRequested, [&] { events << "before"; });
+    QObject::connect(&page, &ProfilePage::pumpDialogClosed, [&] { events << "after"; });
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<frmPumpe *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        shown = dlg->cboProfil->currentText();
+        dlg->cmdSchliessen->click();
+    });
+    auto *button = page.findChild<QPushButton *>(QStringLiteral("cmdEditierenPumpe"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(shown, QStringLiteral("Nacht"));
+    EXPECT_EQ(events, (QStringList{"before", "after"}));
+}
 } // namespace

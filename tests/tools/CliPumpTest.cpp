@@ -47,6 +47,8 @@ TEST_F(CliPumpTest, GridSnapsEachRate)
     EXPECT_EQ(out, QStringLiteral("0,85\t22\t0,8\n0.95\t20\t1,0\n\t15\t1,5\n3,5\t0\t3,0\n-1\t30\t0,0\n"));
     ASSERT_EQ(run({"pump", "grid", "--steps", "3", "", "1,2345"}), 0);
     EXPECT_EQ(out, QStringLiteral("\t1500\t1,500\n1,2345\t1766\t1,234\n"));
+    ASSERT_EQ(run({"pump", "grid", "--steps", "1", "%2", "0,825"}), 0);
+    EXPECT_EQ(out, QStringLiteral("%2\t60\t0,00\n0,825\t44\t0,80\n"));
     EXPECT_EQ(run({"pump", "grid", "--steps", "4", "1"}), 2);
     EXPECT_EQ(run({"pump", "grid", "1"}), 2);
 }

@@ -137,7 +137,8 @@ int grid(CliContext &ctx)
     const RateScale sc = RateScale::of(steps);
     for (const QString &r : ctx.args) {
         const int pos = RatePosition(r, sc);
-        ctx.out += QStringLiteral("%1\t%2\t%3\n").arg(r).arg(pos).arg(RateText(pos, sc));
+        // One pass: a rate text such as "%2" stays as typed.
+        ctx.out += QStringLiteral("%1\t%2\t%3\n").arg(r, QString::number(pos), RateText(pos, sc));
     }
     return 0;
 }
