@@ -355,6 +355,10 @@ void PumpFile::appendList(const QVector<BasalProfile> &list, QVector<SectionKeyW
     w.append({kProfile, QStringLiteral("Number"), QString::number(list.size())});
     for (int n = 0; n < list.size(); ++n)
         w.append({kProfile, QStringLiteral("ID-") + QString::number(n + 1), QString::number(list[n].id)});
+    // List keys beyond the new end no longer name a profile.
+    for (int n : m_listKeys)
+        if (n > list.size())
+            w.append({kProfile, QStringLiteral("ID-") + QString::number(n), QString()});
 }
 
 bool PumpFile::saveProfile(const QString &pumpType, const ProfileSave &p)
@@ -417,10 +421,6 @@ bool PumpFile::deleteProfile(int id)
                list.end());
     QVector<SectionKeyWrite> w;
     appendList(list, w);
-    // The list keys beyond the new end no longer name a profile.
-    for (int n : m_listKeys)
-        if (n > list.size())
-            w.append({kProfile, QStringLiteral("ID-") + QString::number(n), QString()});
     for (int d = 1; d <= 7; ++d)
         if (weekdayProfile(d) == id) {
             w.append({kWeekday, QString::number(d), QString()});

@@ -153,6 +153,11 @@ TEST_F(PumpFileTest, DamagedListsAreReadSensibly)
     EXPECT_EQ(f.steps, 0);
     EXPECT_FALSE(f.pumpeAktiv()); // no Sum on any weekday
     EXPECT_EQ(f.nextId(), 13);    // the weekday's ID counts too
+    // Adding rewrites the list; the duplicate's key no longer names a profile.
+    ASSERT_EQ(file().addProfile(QStringLiteral("c"), 0), 13);
+    EXPECT_TRUE(text().contains(QStringLiteral("ID-4=\r\n")));
+    EXPECT_TRUE(text().contains(QStringLiteral("Number=3\r\n")));
+    EXPECT_EQ(file().profiles.size(), 3);
 }
 
 TEST_F(PumpFileTest, BasalListIsSortedAndSkipsTemporaryRates)
