@@ -545,14 +545,14 @@ void frmPumpe::deleteProfile()
     fillProfiles(m_file.profiles.isEmpty() ? 0 : m_file.profiles.first().id);
 }
 
-void frmPumpe::NeedTempBasalRate()
+bool frmPumpe::NeedTempBasalRate()
 {
     const QDate today = Clock::today();
     const bool copied = m_file.find(m_file.weekdayProfile(today.dayOfWeek())) != nullptr;
     const int id = m_file.addTempProfile(today);
     if (!id) {
         writeFailed();
-        return;
+        return false;
     }
     m_tempMode = true;
     fillProfiles(id);
@@ -574,6 +574,7 @@ void frmPumpe::NeedTempBasalRate()
     txtPumpentyp->hide();
     cmdSchliessen->setText(GetLanguageText(531));
     m_geaendert = false;
+    return true;
 }
 
 int frmPumpe::selectedProfileId() const

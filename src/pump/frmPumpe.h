@@ -26,8 +26,9 @@ class frmPumpe : public QDialog
   public:
     explicit frmPumpe(const QString &dataDirectory, QWidget *parent = nullptr);
 
-    // Prepares a temporary basal rate for today; show the dialog modally afterwards.
-    void NeedTempBasalRate();
+    // Prepares a temporary basal rate for today; show the dialog modally afterwards. False (after
+    // a message) when the pump file could not be written: then there is nothing to show.
+    bool NeedTempBasalRate();
     bool Abbruch() const { return m_abbruch; }
     double GesamtBasalrate() const { return m_gesamt; }
     int selectedProfileId() const;

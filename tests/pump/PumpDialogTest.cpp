@@ -221,7 +221,7 @@ TEST_F(PumpDialogTest, TemporaryRate)
     clock.set(QDateTime(QDate(2004, 4, 5), QTime(10, 0))); // a Monday: copies "Standard"
     {
         frmPumpe d(Paths::DataDirectory());
-        d.NeedTempBasalRate();
+        ASSERT_TRUE(d.NeedTempBasalRate());
         EXPECT_FALSE(d.cboProfil->isEnabled());
         EXPECT_TRUE(d.cmdProfilAdd->isHidden());
         EXPECT_TRUE(d.txtPumpentyp->isHidden());
@@ -238,7 +238,13 @@ TEST_F(PumpDialogTest, TemporaryRate)
     }
     clock.set(QDateTime(QDate(2004, 4, 6), QTime(10, 0))); // no Tuesday profile
     frmPumpe d(Paths::DataDirectory());
-    d.NeedTempBasalRate();
+    {
+        ScopedMessages m;
+        ScopedWriteFailure fail;
+        EXPECT_FALSE(d.NeedTempBasalRate());
+        EXPECT_EQ(m.shown().size(), 1);
+    }
+    ASSERT_TRUE(d.NeedTempBasalRate());
     EXPECT_EQ(boxes(d), QStringList(24, QStringLiteral("1,5")));
     EXPECT_TRUE(d.chkAuto->isChecked());
     d.cmdSchliessen->click();
