@@ -155,6 +155,9 @@ bool frmMain::StartUp(const QStringList &arguments)
         connect(m_daySheet, &DaySheetPage::syncResumeRequested, tmrCeSync, qOverload<>(&QTimer::start));
         connect(m_profile, &ProfilePage::patientChanging, tmrCeSync, &QTimer::stop);
         connect(m_profile, &ProfilePage::patientChanged, tmrCeSync, qOverload<>(&QTimer::start));
+        // The pump dialog writes the pump file a pass may copy.
+        connect(m_profile, &ProfilePage::pumpDialogRequested, tmrCeSync, &QTimer::stop);
+        connect(m_profile, &ProfilePage::pumpDialogClosed, tmrCeSync, qOverload<>(&QTimer::start));
     }
     OnlineGui::AttachSyncTimer(tmrCeSync, this);
     tmrCeSync->start();
@@ -204,9 +207,7 @@ void frmMain::buildPages()
     connect(m_settings, &SettingsPage::suggestionSecondsChanged, m_daySheet,
             [this] { m_daySheet->settingsChanged(); });
     connect(m_profile, &ProfilePage::patientChanged, this, &frmMain::patientChanged);
-    // Pump profiles and meter import are not part of this version: their buttons stay hidden.
-    if (auto *pump = m_profile->findChild<QWidget *>(QStringLiteral("cmdEditierenPumpe")))
-        pump->hide();
+    // The meter import is not part of this version: its button stays hidden.
     m_daySheet->setMeterImportVisible(false);
 }
 

@@ -1,5 +1,6 @@
 #include "evaluation/StatisticsProfile.h"
 
+#include "pump/BasalProfiles.h"
 #include "store/MonthFile.h"
 #include "store/Profile.h"
 #include "store/Settings.h"
@@ -12,13 +13,6 @@
 namespace
 {
 
-QString withSlash(QString dir)
-{
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
-
 double finiteOr(double v, double fallback)
 {
     return std::isfinite(v) ? v : fallback;
@@ -29,7 +23,6 @@ double finiteOr(double v, double fallback)
 StatProfil StatProfilLesen(const QString &dataDirectory)
 {
     StatProfil p;
-    const QString dir = withSlash(dataDirectory);
     // The statistics only look at the profile; the profile page writes missing default lists.
     const ProfileData prof = ReadProfile(ProfilePathOf(dataDirectory), false);
 
@@ -52,12 +45,7 @@ StatProfil StatProfilLesen(const QString &dataDirectory)
     p.chartMax = finiteOr(prof.chartMax, 200);
     p.slotTexts = SlotRanges(prof.slotTimes);
 
-    cIniFile pump(Paths::ResolveCaseInsensitive(dir, QStringLiteral("GlykodoPump.dat")));
-    for (int i = 1; i <= 7 && !p.pumpActive; ++i)
-        if (!pump.Load(QStringLiteral("Profile per weekday"), QStringLiteral("Sum") + QString::number(i))
-                 .trimmed()
-                 .isEmpty())
-            p.pumpActive = true;
+    p.pumpActive = PumpeAktiv(dataDirectory);
 
     p.convertUnits = Settings().convertUnits;
     p.showHbA1c = Settings().showA1C;

@@ -5,6 +5,7 @@
 #include "profile/frmInsulin.h"
 #include "profile/frmMesszeiten.h"
 #include "profile/frmNeuerPatient.h"
+#include "pump/frmPumpe.h"
 #include "store/Patients.h"
 #include "store/Settings.h"
 #include "store/mGlobSub.h"
@@ -295,7 +296,7 @@ void ProfilePage::build()
             [this] { openInsulinEditor(InsulinListModel::Basal); });
     connect(cmdEditierenTabletten, &QPushButton::clicked, this,
             [this] { openInsulinEditor(InsulinListModel::Tablets); });
-    connect(cmdEditierenPumpe, &QPushButton::clicked, this, &ProfilePage::pumpDialogRequested);
+    connect(cmdEditierenPumpe, &QPushButton::clicked, this, &ProfilePage::openPumpDialog);
     connect(cmdUhrzeiten, &QPushButton::clicked, this, &ProfilePage::openMeasurementTimes);
     connect(cmdCalculator, &QPushButton::clicked, this, &ProfilePage::openCalculator);
     connect(cmdHilfeFaktoren, &QPushButton::clicked, this, &ProfilePage::helpFactors);
@@ -518,6 +519,17 @@ void ProfilePage::openMeasurementTimes()
     frmMesszeiten dlg(profilePath(), this);
     if (dlg.exec() == QDialog::Accepted)
         m_data.slotTimes = ReadProfile(profilePath(), false).slotTimes;
+}
+
+void ProfilePage::openPumpDialog()
+{
+    // The owner stops the handheld sync while the dialog is open and re-reads the pump lists after.
+    emit pumpDialogRequested();
+    {
+        frmPumpe dlg(Paths::DataDirectory(), this);
+        dlg.exec();
+    }
+    emit pumpDialogClosed();
 }
 
 void ProfilePage::openCalculator()

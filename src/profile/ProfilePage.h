@@ -47,6 +47,7 @@ class ProfilePage : public QWidget
     void patientChanging();
     void patientChanged(const QString &name);
     void pumpDialogRequested();
+    void pumpDialogClosed();
 
   private:
     void build();
@@ -57,6 +58,7 @@ class ProfilePage : public QWidget
     void typeClicked(bool type1);
     void openInsulinEditor(int kind);
     void openMeasurementTimes();
+    void openPumpDialog();
     void openCalculator();
     void selectPatient(const QString &name);
     void addPatient();
