@@ -1,5 +1,6 @@
 #include "sync/HandheldSync.h"
 
+#include "pump/BasalProfiles.h"
 #include "store/Clock.h"
 #include "store/CodePage.h"
 #include "store/MonthFile.h"
@@ -363,14 +364,8 @@ QString SyncFileTime(const QString &path)
 
 bool SyncPumpMode(const QString &dataDirectory)
 {
-    const QString path = existingOrNew(withSlash(dataDirectory), kPump);
-    if (!QFileInfo(path).isFile())
-        return false;
-    const MonthFileReader r(path, QStringLiteral("Profile per weekday"));
-    for (int i = 1; i <= 7; ++i)
-        if (!r.value(QStringLiteral("Sum%1").arg(i)).trimmed().isEmpty())
-            return true;
-    return false;
+    // The pump model's rule, as the day sheet and the statistics decide it.
+    return PumpeAktiv(withSlash(dataDirectory));
 }
 
 QString StoredHandheldFolder(const QString &dataDirectory, bool multiPatient)
