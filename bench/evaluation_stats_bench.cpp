@@ -23,7 +23,7 @@ struct Diary {
     QTemporaryDir tmp;
     QString dir;
     QDate first;
-    Diary(int days, int perDay)
+    Diary(int days, int perDay, bool pumpEvents = false)
     {
         dir = tmp.path() + QStringLiteral("/");
         first = kEnd.addDays(-(days - 1));
@@ -31,6 +31,7 @@ struct Diary {
         o.first = first;
         o.last = kEnd;
         o.readingsPerDay = perDay;
+        o.pumpEvents = pumpEvents;
         DiaryGenerator::write(dir, o);
     }
 };
@@ -38,6 +39,13 @@ struct Diary {
 Diary &tenYears()
 {
     static Diary d(3653, 6);
+    return d;
+}
+
+// Ten years with pump codes ("KW", "AW") now and then in the basal row.
+Diary &tenYearsPump()
+{
+    static Diary d(3653, 6, true);
     return d;
 }
 
@@ -70,9 +78,10 @@ void reportPeakMemory(benchmark::State &state)
     state.counters["peak_MB"] = double(ru.ru_maxrss) / 1024.0;
 }
 
-void runStats(benchmark::State &state, Diary &d)
+void runStats(benchmark::State &state, Diary &d, bool pumpActive = false)
 {
-    const StatistikEingabe in = input(d);
+    StatistikEingabe in = input(d);
+    in.pumpActive = pumpActive;
     double count = 0;
     for (auto _ : state) {
         DiaryMonthReader reader(d.dir);
@@ -123,6 +132,19 @@ void BM_Stats10YearsAllTimesInterpolated(benchmark::State &state)
     runStats(state, tenYears());
 }
 BENCHMARK(BM_Stats10YearsAllTimesInterpolated)->Unit(benchmark::kMillisecond);
+
+// Pump mode must cost little: the same pump diary read with and without it.
+void BM_Stats10YearsPumpDiaryWithoutPumpMode(benchmark::State &state)
+{
+    runStats(state, tenYearsPump(), false);
+}
+BENCHMARK(BM_Stats10YearsPumpDiaryWithoutPumpMode)->Unit(benchmark::kMillisecond);
+
+void BM_Stats10YearsPumpMode(benchmark::State &state)
+{
+    runStats(state, tenYearsPump(), true);
+}
+BENCHMARK(BM_Stats10YearsPumpMode)->Unit(benchmark::kMillisecond);
 
 void BM_StatsSensorYear(benchmark::State &state)
 {
