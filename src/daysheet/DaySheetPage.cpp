@@ -1095,6 +1095,12 @@ bool DaySheetPage::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyPress: {
         auto *ke = static_cast<QKeyEvent *>(event);
+        // Pump mode: F4 or Alt+Down opens the pick list of a bolus or basal box for the keyboard.
+        if (m_pumpMode && row >= 0 && (row == RowBasal || row == RowBolus) &&
+            (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && ke->modifiers() == Qt::AltModifier))) {
+            focusPumpList(row, column);
+            return true;
+        }
         if (ke->key() == Qt::Key_F2 && edit) {
             edit->deselect();
             edit->setCursorPosition(int(edit->text().size()));

@@ -127,6 +127,7 @@ class DaySheetPage : public QWidget
     void buildPumpControls();
     void showPumpList(int row, int column);
     void hidePumpLists();
+    void focusPumpList(int row, int column);
     void placeBelow(QWidget *popup, QWidget *anchor);
     void basalChosen(QListWidgetItem *item);
     void bolusChosen(QListWidgetItem *item);

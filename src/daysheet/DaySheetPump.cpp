@@ -55,7 +55,13 @@ void DaySheetPage::buildPumpControls()
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         l->hide();
         auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), l, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(esc, &QShortcut::activated, this, [this] { hidePumpLists(); });
+        connect(esc, &QShortcut::activated, this, [this, l] {
+            const bool basal = l == m_lstPumpeBasal;
+            // Back in the box, whose focus would show the list again: hide it afterwards.
+            if (m_pumpenSpalte >= 1 && m_pumpenSpalte <= kColumns)
+                field(basal ? RowBasal : RowBolus, m_pumpenSpalte)->setFocus(Qt::OtherFocusReason);
+            hidePumpLists();
+        });
         return l;
     };
     m_lstPumpeBasal = makeList("lstPumpeBasal");
@@ -192,6 +198,16 @@ void DaySheetPage::showPumpList(int row, int column)
         m_lstPumpeBolus->setCurrentRow(kind ? int(*kind) : -1);
         placeBelow(m_lstPumpeBolus, box);
     }
+}
+
+void DaySheetPage::focusPumpList(int row, int column)
+{
+    QListWidget *l = row == RowBasal ? m_lstPumpeBasal : m_lstPumpeBolus;
+    if (!l->isVisible())
+        showPumpList(row, column);
+    if (l->currentRow() < 0 && l->count() > 0)
+        l->setCurrentRow(0);
+    l->setFocus(Qt::OtherFocusReason);
 }
 
 void DaySheetPage::hidePumpLists()

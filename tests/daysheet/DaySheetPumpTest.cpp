@@ -100,8 +100,22 @@ TEST_F(DaySheetPumpTest, BasalListEntersProfilesAndCodes)
     box(RowBE, 3)->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(basal->isVisible()) << "the list goes when the focus moves on";
 
+    // By keyboard: F4 opens the list, Escape goes back to the box, Enter chooses.
+    box(RowBasal, 6)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box(RowBasal, 6), Qt::Key_F4);
+    ASSERT_TRUE(basal->hasFocus());
+    QTest::keyClick(basal, Qt::Key_Escape);
+    EXPECT_FALSE(basal->isVisible());
+    EXPECT_TRUE(box(RowBasal, 6)->hasFocus());
+    QTest::keyClick(box(RowBasal, 6), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(basal->hasFocus());
+    QTest::keyClick(basal, Qt::Key_Down); // "AW - Ampullenwechsel"
+    QTest::keyClick(basal, Qt::Key_Return);
+    EXPECT_EQ(box(RowBasal, 6)->text(), QStringLiteral("AW"));
+    EXPECT_TRUE(box(RowBasal, 6)->hasFocus());
+
     ASSERT_TRUE(p.save());
-    EXPECT_EQ(stored(today, "7-Basis"), QStringLiteral("#18,25:4#KW######"));
+    EXPECT_EQ(stored(today, "7-Basis"), QStringLiteral("#18,25:4#KW###AW###"));
 }
 
 TEST_F(DaySheetPumpTest, BolusPanelWritesDualBolusAndRemark)
