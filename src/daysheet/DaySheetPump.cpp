@@ -250,8 +250,11 @@ void DaySheetPage::basalChosen(QListWidgetItem *item)
         emit syncPauseRequested();
         dlg.exec();
         emit syncResumeRequested();
-        if (dlg.Abbruch())
+        if (dlg.Abbruch()) {
+            field(RowBasal, column)->setFocus(Qt::OtherFocusReason);
+            hidePumpLists();
             return;
+        }
         entered = NumberText(RoundHalfUp(dlg.GesamtBasalrate(), 1));
         id = dlg.selectedProfileId();
     }

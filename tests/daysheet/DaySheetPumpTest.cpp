@@ -3,9 +3,11 @@
 #include "DaySheetFixture.h"
 #include "store/cIniFile.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -116,6 +118,39 @@ TEST_F(DaySheetPumpTest, BasalListEntersProfilesAndCodes)
 
     ASSERT_TRUE(p.save());
     EXPECT_EQ(stored(today, "7-Basis"), QStringLiteral("#18,25:4#KW###AW###"));
+}
+
+// The temporary rate opens the pump dialog: cancelled, the box stays as it was; accepted, the
+// box gets the total (the weekday's rates, no "Insulin": 24 hours at 1,5) and the day its marker.
+TEST_F(DaySheetPumpTest, TemporaryRateFromTheDialog)
+{
+    seedPump();
+    DaySheetPage &p = pumpPage();
+    QListWidget *basal = list("lstPumpeBasal");
+    for (const char *button : {"cmdSchliessen", "cmdSpeichern"}) {
+        box(RowBE, 2)->setFocus(Qt::MouseFocusReason);
+        box(RowBasal, 2)->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(basal->isVisible());
+        QTimer::singleShot(0, [button] {
+            QWidget *dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            auto *b = dlg->findChild<QPushButton *>(QLatin1String(button));
+            ASSERT_NE(b, nullptr) << button;
+            b->click();
+        });
+        choose(basal, QString::fromUtf8("[Temporäre Basalrate]"));
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        EXPECT_TRUE(box(RowBasal, 2)->hasFocus()) << button;
+        if (QLatin1String(button) == QLatin1String("cmdSchliessen"))
+            EXPECT_TRUE(box(RowBasal, 2)->text().isEmpty());
+    }
+    EXPECT_EQ(box(RowBasal, 2)->text(), QStringLiteral("36"));
+    EXPECT_TRUE(box(RowBasal, 1)->text().isEmpty()) << "the temporary profile is the day's profile now";
+    ASSERT_TRUE(p.save());
+    const QString stored2 = stored(today, "7-Basis");
+    EXPECT_TRUE(stored2.startsWith(QStringLiteral("#36:"))) << stored2.toStdString();
+    EXPECT_NE(stored2, QStringLiteral("#36:3#######"));
 }
 
 TEST_F(DaySheetPumpTest, BolusPanelWritesDualBolusAndRemark)
