@@ -78,6 +78,12 @@ TEST_F(CliPumpDayTest, InsertFillsOnlyAnEmptyUnmarkedTodayOnce)
         EXPECT_EQ(readBytes(dataPath(QStringLiteral("GlykodoData2004-04.dat"))), before) << r.day;
     }
     EXPECT_EQ(run({"pump", "insert", "5.4.2004"}), 2);
+
+    cIniFile(tmp.path() + QStringLiteral("/Glykodo.ini"))
+        .Save(QStringLiteral("Einstellungen"), QStringLiteral("AutoInsertBasalProfile"), QStringLiteral("0"));
+    ASSERT_EQ(run({"pump", "insert", "2004-04-26"}, QStringLiteral("2004-04-26 09:00:00")), 0);
+    EXPECT_EQ(out, QStringLiteral("skipped: AutoInsertBasalProfile is off\n"));
+    EXPECT_TRUE(stored("26-Basis").isEmpty());
 }
 
 TEST_F(CliPumpDayTest, InsertWithoutPumpModeSkips)
