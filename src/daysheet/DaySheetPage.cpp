@@ -129,10 +129,14 @@ DaySheetPage::DaySheetPage(QWidget *parent) : QWidget(parent)
     m_bolusTimer->setSingleShot(true);
     connect(m_bolusTimer, &QTimer::timeout, this, &DaySheetPage::hideBolusSuggestion);
     buildUi();
+    buildPumpControls();
     m_bands = SetGlucoseBands(QStringLiteral("60"), QStringLiteral("150"), QStringLiteral("mg/dl"));
 }
 
-DaySheetPage::~DaySheetPage() = default;
+DaySheetPage::~DaySheetPage()
+{
+    disconnect(m_pumpFocusWatch);
+}
 
 void DaySheetPage::buildUi()
 {
@@ -509,12 +513,7 @@ void DaySheetPage::setProfile(const ProfileData &profile)
 void DaySheetPage::reloadProfile()
 {
     setProfile(ReadProfile(ProfilePathOf(Paths::DataDirectory())));
-}
-
-void DaySheetPage::setPumpMode(bool on)
-{
-    m_pumpMode = on;
-    applyRowCaptions();
+    reloadPump();
 }
 
 void DaySheetPage::setMeterImportVisible(bool visible)
@@ -554,11 +553,14 @@ void DaySheetPage::loadCurrent()
     m_timeColumn = 0;
     m_pressureBox->hide();
     m_pressureColumn = 0;
+    hidePumpLists();
+    cancelPumpBolus();
     LoadDayOptions opts;
     opts.pumpMode = m_pumpMode;
     LoadDay(m_state, opts);
     refreshControls();
     m_state.clearChanged();
+    autoInsertBasalProfile();
     emit dayShown(m_state.date);
 }
 
@@ -722,8 +724,10 @@ void DaySheetPage::fieldFocusIn(int row, int column, bool selectAll)
         e->selectAll();
     if (row == RowBE)
         suggestBolus(column);
-    if (m_pumpMode && (row == RowBolus || row == RowBasal))
+    if (m_pumpMode && (row == RowBolus || row == RowBasal)) {
+        showPumpList(row, column);
         emit pumpFieldEntered(row, column);
+    }
 }
 
 void DaySheetPage::fieldFocusOut(int row, int column)
@@ -1091,6 +1095,12 @@ bool DaySheetPage::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyPress: {
         auto *ke = static_cast<QKeyEvent *>(event);
+        // Pump mode: F4 or Alt+Down opens the pick list of a bolus or basal box for the keyboard.
+        if (m_pumpMode && row >= 0 && (row == RowBasal || row == RowBolus) &&
+            (ke->key() == Qt::Key_F4 || (ke->key() == Qt::Key_Down && ke->modifiers() == Qt::AltModifier))) {
+            focusPumpList(row, column);
+            return true;
+        }
         if (ke->key() == Qt::Key_F2 && edit) {
             edit->deselect();
             edit->setCursorPosition(int(edit->text().size()));

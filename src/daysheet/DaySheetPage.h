@@ -4,6 +4,7 @@
 // ColumnOperations, DaySheetActions and the month-file routines.
 #include "daysheet/BolusSuggestion.h"
 #include "daysheet/DaySheetRules.h"
+#include "pump/BasalProfiles.h"
 #include "store/DaySheetState.h"
 #include "store/Profile.h"
 
@@ -17,6 +18,8 @@ class GlucoseChartWidget;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -49,7 +52,12 @@ class DaySheetPage : public QWidget
     // The profile as read (target range, unit, factors, rules, insulins, type, weight).
     void setProfile(const ProfileData &profile);
     void reloadProfile();
+    // Pump mode. A change saves a changed day in the old mode first and then shows it again in
+    // the new one, so a day's profile marker is neither lost nor shown as text.
     void setPumpMode(bool on);
+    bool pumpMode() const { return m_pumpMode; }
+    // Reads the pump file: pump mode, the weekday profiles and the basal pick list.
+    void reloadPump();
     void setMeterImportVisible(bool visible);
     // Shows another date without saving (calendar choice, patient change).
     void showDate(const QDate &date);
@@ -115,6 +123,18 @@ class DaySheetPage : public QWidget
 
   private:
     void buildUi();
+    // Pump mode (DaySheetPump.cpp).
+    void buildPumpControls();
+    void showPumpList(int row, int column);
+    void hidePumpLists();
+    void focusPumpList(int row, int column);
+    void placeBelow(QWidget *popup, QWidget *anchor);
+    void basalChosen(QListWidgetItem *item);
+    void bolusChosen(QListWidgetItem *item);
+    void savePumpBolus();
+    void cancelPumpBolus();
+    void autoInsertBasalProfile();
+    void showBasalRow();
     void stepDays(int days);
     bool saveSheetIfChanged();
     bool saveDay(bool withStamp, const QDateTime &changeTime = QDateTime());
@@ -188,4 +208,20 @@ class DaySheetPage : public QWidget
     QList<QWidget *> m_acetoneRow;  // caption and fields, hidden together
     QList<QWidget *> m_pressureRow; // caption and labels, hidden together
     frmBemerkung *m_remarkDialog = nullptr;
+
+    // Pump mode
+    PumpFile m_pump{QString()};
+    QVector<BasalListEntry> m_basalList;
+    std::optional<bool> m_autoInsert; // "AutoInsertBasalProfile", read once
+    int m_pumpenSpalte = -1;          // column whose box opened the shown list or panel
+    int m_bolusKind = 0;              // the panel: 0 dual, 1 delayed bolus
+    QListWidget *m_lstPumpeBasal = nullptr;
+    QListWidget *m_lstPumpeBolus = nullptr;
+    QFrame *m_picPumpeBolus = nullptr;
+    QLabel *m_lblPumpeTitel = nullptr;
+    QLabel *m_lblPumpeNormal = nullptr;
+    QLineEdit *m_txtPumpeBolusNormal = nullptr;
+    QLineEdit *m_txtPumpeVerzoegerterBolus = nullptr;
+    QLineEdit *m_txtPumpeVerzoegerung = nullptr;
+    QMetaObject::Connection m_pumpFocusWatch; // application-wide: ends with the page
 };

@@ -74,6 +74,9 @@ static const QHash<int, QString> &fallbackTexts()
         {2129,
          QStringLiteral("Die Bemerkung ist zu lang: ein Tagesblatt kann höchstens %1 Zeichen speichern "
                         "(ein Zeilenumbruch zählt doppelt). Der Text wurde nach %2 Zeichen abgeschnitten.")},
+        {2130, QStringLiteral(
+                   "Bitte geben Sie den verzögerten Bolus als Zahl ein; der normale Bolus ist leer oder eine "
+                   "Zahl.")},
     };
     return t;
 }

@@ -56,6 +56,7 @@ enum Id : int {
     HashRemoved = 2127,
     SaveFailed = 2128,
     RemarkTooLong = 2129,
+    PumpBolusInvalid = 2130,
 };
 }
 

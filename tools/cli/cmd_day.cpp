@@ -1,7 +1,9 @@
 // glykodo-cli day YYYY-MM-DD [--json]: one day as the day sheet shows it, every sheet.
 #include "Cli.h"
+#include "pump/BasalProfiles.h"
 #include "store/DaySheetState.h"
 #include "store/MonthFile.h"
+#include "store/Settings.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -37,16 +39,19 @@ int runDay(CliContext &ctx)
     const MonthFileLocation loc = MonthFileOf(date);
     const DayRecord stored = ReadDayRecord(MonthFileReader(loc.path, loc.section), date.day());
 
+    // In pump mode the basal row is shown as the sheet shows it, its marker reported apart.
+    LoadDayOptions lo;
+    lo.pumpMode = PumpeAktiv(Paths::DataDirectory());
     DaySheetState state;
     state.date = date;
-    LoadDay(state);
+    LoadDay(state, lo);
     const int sheets = state.extraSheets + 1;
     QJsonArray sheetList;
     QString text =
         QStringLiteral("%1  file %2  sheets %3\n").arg(date.toString(Qt::ISODate), loc.path).arg(sheets);
     for (int s = 0; s < sheets; ++s) {
         state.sheet = s;
-        LoadDay(state);
+        LoadDay(state, lo);
         const QString stamp = s < stored.sheets.size() ? stored.sheets[s].lastUpd : QString();
         QJsonObject o;
         o.insert(QStringLiteral("sheet"), s);
@@ -62,6 +67,11 @@ int runDay(CliContext &ctx)
         }
         o.insert(QStringLiteral("Bem"), state.remark);
         o.insert(QStringLiteral("LastUpd"), stamp);
+        if (lo.pumpMode) {
+            const bool marked = state.basalProfile != 0 && state.basalProfileColumn >= 0;
+            o.insert(QStringLiteral("TagesprofilID"), marked ? state.basalProfile : 0);
+            o.insert(QStringLiteral("TagesprofilSpalte"), marked ? state.basalProfileColumn + 1 : 0);
+        }
         text += QStringLiteral("  %1 %2\n  %3 %4\n")
                     .arg(QStringLiteral("Bem"), -10)
                     .arg(QString(state.remark).replace(QLatin1Char('\n'), QLatin1String(" / ")))

@@ -1,9 +1,11 @@
 // glykodo-cli pump ...: the basal-rate profiles of the pump file, read and changed as the pump
 // dialog does it (each change one write of the file).
 #include "Cli.h"
+#include "daysheet/PumpEntries.h"
 #include "languages/mLanguageText.h"
 #include "pump/BasalProfiles.h"
 #include "store/Clock.h"
+#include "store/MonthFile.h"
 #include "store/Settings.h"
 #include "store/mGlobSub.h"
 
@@ -16,7 +18,11 @@ namespace
 const char *const kUsage =
     "pump show [--json] | pump grid --steps 0..3 RATE... | pump add NAME [--copy-from ID] | "
     "pump rename ID NAME | pump delete ID | pump steps N | pump save ID [--rates \"r0#...#r23#\"] "
-    "[--remark T] [--temp 0|1] [--days 1,3,7] [--type T] [--overwrite] | pump temp [--rates ...] [--cancel]";
+    "[--remark T] [--temp 0|1] [--days 1,3,7] [--type T] [--overwrite] | pump temp [--rates ...] [--cancel] "
+    "| "
+    "pump insert YYYY-MM-DD | pump pick YYYY-MM-DD --column C [--sheet S] (--profile ID | --code "
+    "KW|AW|BW|PAb|PAn "
+    "| --temp) | pump bolus YYYY-MM-DD --column C [--sheet S] [--normal X] --delayed Y --delay T";
 
 int badUse(CliContext &ctx, const QString &why)
 {
@@ -229,6 +235,172 @@ int temp(CliContext &ctx, PumpFile &f)
     return 0;
 }
 
+// The sheet a day-sheet command works on, loaded in the current pump mode.
+bool loadSheet(CliContext &ctx, const PumpFile &f, DaySheetState &state, bool withColumn, int &column)
+{
+    QString sheet, col;
+    const bool hasSheet = CliTakeOption(ctx.args, QStringLiteral("--sheet"), sheet);
+    const bool hasColumn = withColumn && CliTakeOption(ctx.args, QStringLiteral("--column"), col);
+    if (ctx.args.isEmpty()) {
+        badUse(ctx, QStringLiteral("a date YYYY-MM-DD is needed"));
+        return false;
+    }
+    const QDate date = QDate::fromString(ctx.args.takeFirst(), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) {
+        badUse(ctx, QStringLiteral("not a date (expected YYYY-MM-DD)"));
+        return false;
+    }
+    int s = 0;
+    if (hasSheet && (!wholeNumber(sheet, s) || s < 0 || s > kMaxExtraSheets)) {
+        badUse(ctx, QStringLiteral("--sheet needs a sheet number 0..%1").arg(kMaxExtraSheets));
+        return false;
+    }
+    if (withColumn && (!hasColumn || !wholeNumber(col, column) || column < 1 || column > kColumns)) {
+        badUse(ctx, QStringLiteral("--column needs a column 1..8"));
+        return false;
+    }
+    state.date = date;
+    LoadDayOptions lo;
+    lo.pumpMode = f.pumpeAktiv();
+    LoadDay(state, lo);
+    if (s > state.extraSheets + 1) {
+        badUse(ctx, QStringLiteral("the day has no sheet %1").arg(s));
+        return false;
+    }
+    state.sheet = s;
+    LoadDay(state, lo);
+    state.extraSheets = qMax(state.extraSheets, s);
+    return true;
+}
+
+bool saveSheet(CliContext &ctx, const PumpFile &f, DaySheetState &state)
+{
+    SaveDayOptions so;
+    so.pumpMode = f.pumpeAktiv();
+    if (SaveDay(state, so))
+        return true;
+    ctx.error = QStringLiteral("could not write %1").arg(MonthFileOf(state.date).path);
+    return false;
+}
+
+// The stored rows of the sheet, "<key>=<value>" per line.
+QString storedRows(const DaySheetState &state, const QStringList &suffixes)
+{
+    const MonthFileLocation loc = MonthFileOf(state.date);
+    const MonthFileReader reader(loc.path, loc.section);
+    QString t;
+    for (const QString &suffix : suffixes) {
+        const QString key = state.baseKey() + suffix;
+        t += key + QLatin1Char('=') + reader.value(key) + QLatin1Char('\n');
+    }
+    return t;
+}
+
+int insert(CliContext &ctx, PumpFile &f)
+{
+    DaySheetState state;
+    int column = 0;
+    if (!loadSheet(ctx, f, state, false, column))
+        return 2;
+    if (!ctx.args.isEmpty())
+        return badUse(ctx, QStringLiteral("pump insert takes only a date"));
+    const PumpEntries::InsertResult r =
+        PumpEntries::ApplyAutoInsert(state, f, Settings().autoInsertBasalProfile, Clock::today(),
+                                     PumpEntries::DayHasProfileMarker(state.date, Paths::DataDirectory()));
+    if (!r.inserted) {
+        ctx.out = QStringLiteral("skipped: %1\n").arg(r.reason);
+        return 0;
+    }
+    if (!saveSheet(ctx, f, state))
+        return 1;
+    ctx.out = QStringLiteral("inserted %1 id=%2\n").arg(r.text).arg(r.id);
+    return 0;
+}
+
+int pick(CliContext &ctx, PumpFile &f)
+{
+    QString profile, code;
+    const bool hasProfile = CliTakeOption(ctx.args, QStringLiteral("--profile"), profile);
+    const bool hasCode = CliTakeOption(ctx.args, QStringLiteral("--code"), code);
+    const bool hasTemp = CliTakeFlag(ctx.args, QStringLiteral("--temp"));
+    DaySheetState state;
+    int column = 0;
+    if (!loadSheet(ctx, f, state, true, column))
+        return 2;
+    if (!ctx.args.isEmpty() || int(hasProfile) + int(hasCode) + int(hasTemp) != 1)
+        return badUse(ctx, QStringLiteral("pump pick takes one of --profile ID, --code C, --temp"));
+    if (!f.pumpeAktiv()) {
+        ctx.error = QStringLiteral("pump mode is off: no weekday has a basal profile");
+        return 1;
+    }
+    const QVector<BasalListEntry> list = f.basalList();
+    int id = 0;
+    QString entered;
+    if (hasProfile) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const BasalListEntry &e) {
+            return e.id > 0 && QString::number(e.id) == profile.trimmed();
+        });
+        if (it == list.end()) {
+            ctx.error = QStringLiteral("no basal profile with ID %1 in the list").arg(profile);
+            return 1;
+        }
+        id = it->id;
+        entered = it->entered;
+    } else if (hasCode) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const BasalListEntry &e) {
+            return e.id == 0 && !e.tempEntry && e.entered == code;
+        });
+        if (it == list.end())
+            return badUse(ctx, QStringLiteral("--code takes KW, AW, BW, PAb or PAn"));
+        entered = it->entered;
+    } else {
+        // The dialog accepted unchanged: the weekday's rates as a one-day profile.
+        id = f.addTempProfile(Clock::today());
+        if (!id)
+            return writeFailed(ctx, f);
+        const BasalProfile *p = f.find(id);
+        PumpFile::ProfileSave s;
+        s.id = id;
+        s.name = p ? p->name : QString();
+        s.positions = PositionsOf(p ? p->insulin : QString(), f.scale());
+        s.temp = true;
+        if (!f.saveProfile(f.type, s))
+            return writeFailed(ctx, f);
+        entered = TempEnteredText(s.positions, f.scale());
+    }
+    PumpEntries::ChooseBasal(state, column, id, entered);
+    if (!saveSheet(ctx, f, state))
+        return 1;
+    ctx.out = storedRows(state, {QStringLiteral("-Basis"), QStringLiteral("-Bem")});
+    return 0;
+}
+
+int bolus(CliContext &ctx, PumpFile &f)
+{
+    QString normal, delayed, delay;
+    const bool hasNormal = CliTakeOption(ctx.args, QStringLiteral("--normal"), normal);
+    const bool hasDelayed = CliTakeOption(ctx.args, QStringLiteral("--delayed"), delayed);
+    const bool hasDelay = CliTakeOption(ctx.args, QStringLiteral("--delay"), delay);
+    DaySheetState state;
+    int column = 0;
+    if (!loadSheet(ctx, f, state, true, column))
+        return 2;
+    if (!ctx.args.isEmpty() || !hasDelayed || !hasDelay)
+        return badUse(ctx, QStringLiteral("pump bolus needs --delayed Y and --delay T"));
+    const auto cell = PumpEntries::BolusCellText(
+        hasNormal ? PumpEntries::BolusKind::Dual : PumpEntries::BolusKind::Delayed, normal, delayed);
+    if (!cell)
+        return badUse(
+            ctx, QStringLiteral("the delayed amount must be a number, the normal amount empty or a number"));
+    state.rows[RowBolus][size_t(column - 1)] = *cell;
+    state.remark = PumpEntries::RemarkWithDelayedBolus(state.remark, NowTimeText(), delay);
+    state.markChanged();
+    if (!saveSheet(ctx, f, state))
+        return 1;
+    ctx.out = storedRows(state, {QStringLiteral("-Bolus"), QStringLiteral("-Bem")});
+    return 0;
+}
+
 int runPump(CliContext &ctx)
 {
     if (ctx.args.isEmpty())
@@ -236,7 +408,8 @@ int runPump(CliContext &ctx)
     const QString sub = ctx.args.takeFirst();
     if (sub == QLatin1String("grid"))
         return grid(ctx);
-    static const QStringList known{"show", "add", "rename", "delete", "steps", "save", "temp"};
+    static const QStringList known{"show", "add",  "rename", "delete", "steps",
+                                   "save", "temp", "insert", "pick",   "bolus"};
     if (!known.contains(sub))
         return badUse(ctx, QStringLiteral("unknown pump subcommand: %1").arg(sub));
     std::unique_ptr<PumpFile> holder;
@@ -249,6 +422,12 @@ int runPump(CliContext &ctx)
         return save(ctx, *f);
     if (sub == QLatin1String("temp"))
         return temp(ctx, *f);
+    if (sub == QLatin1String("insert"))
+        return insert(ctx, *f);
+    if (sub == QLatin1String("pick"))
+        return pick(ctx, *f);
+    if (sub == QLatin1String("bolus"))
+        return bolus(ctx, *f);
     if (sub == QLatin1String("add")) {
         QString from;
         int copyFrom = 0;
