@@ -142,8 +142,9 @@ TEST_F(DaySheetPumpTest, TemporaryRateFromTheDialog)
         page->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
         EXPECT_TRUE(box(RowBasal, 2)->hasFocus()) << button;
-        if (QLatin1String(button) == QLatin1String("cmdSchliessen"))
+        if (QLatin1String(button) == QLatin1String("cmdSchliessen")) {
             EXPECT_TRUE(box(RowBasal, 2)->text().isEmpty());
+        }
     }
     EXPECT_EQ(box(RowBasal, 2)->text(), QStringLiteral("36"));
     EXPECT_TRUE(box(RowBasal, 1)->text().isEmpty()) << "the temporary profile is the day's profile now";
