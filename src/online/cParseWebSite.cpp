@@ -44,12 +44,12 @@ class EnvProxyFactory : public QNetworkProxyFactory
         if (isLoopbackHost(host) || bypassed(host))
             return {QNetworkProxy(QNetworkProxy::NoProxy)};
         const bool https = query.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-        QString spec = https ? envOf("https_proxy", "HTTPS_PROXY") : envOf("http_proxy", "HTTP_PROXY");
-        if (spec.isEmpty())
+        QString proxyText = https ? envOf("https_proxy", "HTTPS_PROXY") : envOf("http_proxy", "HTTP_PROXY");
+        if (proxyText.isEmpty())
             return {QNetworkProxy(QNetworkProxy::NoProxy)};
-        if (!spec.contains(QLatin1String("://")))
-            spec.prepend(QLatin1String("http://"));
-        const QUrl p(spec);
+        if (!proxyText.contains(QLatin1String("://")))
+            proxyText.prepend(QLatin1String("http://"));
+        const QUrl p(proxyText);
         if (!p.isValid() || p.host().isEmpty())
             return {QNetworkProxy(QNetworkProxy::NoProxy)};
         return {QNetworkProxy(QNetworkProxy::HttpProxy, p.host(), quint16(p.port(8080)), p.userName(),
