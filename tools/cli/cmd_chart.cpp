@@ -1,6 +1,7 @@
 // glykodo-cli chart: the chart data the statistics page draws, as JSON, as a picture (PNG, SVG)
 // and what the mouse at a given spot would show.
 #include "Cli.h"
+#include "CliStat.h"
 #include "evaluation/QPainterCanvas.h"
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsRun.h"
@@ -33,26 +34,6 @@ struct ChartType {
 const ChartType kTypes[] = {
     {"pie", 0}, {"distribution", 1}, {"course", 3}, {"course-shaded", 4}, {"basal", -1},
 };
-
-bool parsePeriod(const QString &text, StatZeitraum &z)
-{
-    static const QPair<const char *, StatZeitraum> names[] = {
-        {"2w", StatZeitraum::Wochen2}, {"4w", StatZeitraum::Wochen4}, {"6w", StatZeitraum::Wochen6},
-        {"2m", StatZeitraum::Monate2}, {"3m", StatZeitraum::Monate3}, {"all", StatZeitraum::AlleWerte},
-    };
-    for (const auto &n : names)
-        if (text == QLatin1String(n.first)) {
-            z = n.second;
-            return true;
-        }
-    return false;
-}
-
-QDate parseDay(const QString &text)
-{
-    static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    return iso.match(text).hasMatch() ? QDate::fromString(text, Qt::ISODate) : QDate();
-}
 
 // One side of --size: whole pixels, clamped to what a picture may have.
 int side(const QString &digits)
@@ -240,14 +221,14 @@ int runChart(CliContext &ctx)
             ctx.error = QStringLiteral("chart needs either --period or --from and --to");
             return 2;
         }
-        if (hasPeriod && !parsePeriod(period, a.zeitraum)) {
+        if (hasPeriod && !CliParsePeriod(period, a.zeitraum)) {
             ctx.error = QStringLiteral("--period must be one of 2w, 4w, 6w, 2m, 3m, all");
             return 2;
         }
         if (!hasPeriod) {
             a.zeitraum = StatZeitraum::Von;
-            a.von = parseDay(from);
-            a.bis = parseDay(to);
+            a.von = CliParseIsoDay(from);
+            a.bis = CliParseIsoDay(to);
         }
         if (!CliSelectPatient(ctx))
             return 2;

@@ -1,5 +1,6 @@
 // glykodo-cli diagnose: the comparison of two periods that the "Diagnose" page shows.
 #include "Cli.h"
+#include "CliStat.h"
 #include "evaluation/DiagnosisEngine.h"
 #include "evaluation/DiaryMonthReader.h"
 #include "evaluation/StatisticsProfile.h"
@@ -21,11 +22,6 @@ bool parseLength(const QString &text, int &zeitraum)
             return true;
         }
     return false;
-}
-
-QDate parseDay(const QString &text)
-{
-    return text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
 }
 
 // "--free P1START P2START END": the three dates after the option.
@@ -83,9 +79,9 @@ const CliCommand diagnoseCommand(
                 return 2;
             }
             a.zeitraum = kDiagFreierZeitraum;
-            a.start1 = parseDay(free[0]);
-            a.start2 = parseDay(free[1]);
-            a.end = parseDay(free[2]);
+            a.start1 = CliParseIsoDay(free[0]);
+            a.start2 = CliParseIsoDay(free[1]);
+            a.end = CliParseIsoDay(free[2]);
             for (int i = 0; i < 3; ++i)
                 if (!(i == 0 ? a.start1 : i == 1 ? a.start2 : a.end).isValid()) {
                     ctx.error = QStringLiteral("not a date (YYYY-MM-DD): %1").arg(free[i]);

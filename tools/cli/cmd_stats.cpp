@@ -1,5 +1,6 @@
 // glykodo-cli stats: the figures of the statistics table for a period and a time slot.
 #include "Cli.h"
+#include "CliStat.h"
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsRun.h"
 #include "languages/mLanguageText.h"
@@ -11,25 +12,6 @@
 
 namespace
 {
-
-bool parsePeriod(const QString &text, StatZeitraum &z)
-{
-    static const QPair<const char *, StatZeitraum> names[] = {
-        {"2w", StatZeitraum::Wochen2}, {"4w", StatZeitraum::Wochen4}, {"6w", StatZeitraum::Wochen6},
-        {"2m", StatZeitraum::Monate2}, {"3m", StatZeitraum::Monate3}, {"all", StatZeitraum::AlleWerte},
-    };
-    for (const auto &n : names)
-        if (text == QLatin1String(n.first)) {
-            z = n.second;
-            return true;
-        }
-    return false;
-}
-
-QDate parseDay(const QString &text)
-{
-    return text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
-}
 
 QString plainText(const StatistikEingabe &in, const Statistikergebnis &r, bool values)
 {
@@ -72,14 +54,14 @@ const CliCommand statsCommand(
             ctx.error = QStringLiteral("stats needs either --period or --from and --to");
             return 2;
         }
-        if (hasPeriod && !parsePeriod(period, a.zeitraum)) {
+        if (hasPeriod && !CliParsePeriod(period, a.zeitraum)) {
             ctx.error = QStringLiteral("--period must be one of 2w, 4w, 6w, 2m, 3m, all");
             return 2;
         }
         if (!hasPeriod) {
             a.zeitraum = StatZeitraum::Von;
-            a.von = parseDay(from);
-            a.bis = parseDay(to);
+            a.von = CliParseIsoDay(from);
+            a.bis = CliParseIsoDay(to);
         }
         if (!CliSelectPatient(ctx))
             return 2;
