@@ -52,9 +52,11 @@ bool isFolder(const QString &path)
 DiabassExchange PrepareDiabassExchange()
 {
     DiabassExchange x;
-    QString folder = ReadRegistryValue(QString::fromLatin1(kDiabassProKey), QStringLiteral("ImportDir")).trimmed();
+    QString folder =
+        ReadRegistryValue(QString::fromLatin1(kDiabassProKey), QStringLiteral("ImportDir")).trimmed();
     if (!isFolder(folder))
-        folder = ReadRegistryValue(QString::fromLatin1(kDiabassStdKey), QStringLiteral("ImportDir")).trimmed();
+        folder =
+            ReadRegistryValue(QString::fromLatin1(kDiabassStdKey), QStringLiteral("ImportDir")).trimmed();
     if (!isFolder(folder)) {
         folder = Paths::ProgramFolder() + QStringLiteral("Diabass/");
         QDir().mkpath(folder);
@@ -105,7 +107,8 @@ QVector<DiabassOffer> DiabassFilesToOffer(const QString &folder, const QString &
             continue;
         const QString path = fi.absoluteFilePath();
         cIniFile file(path);
-        if (NumericValue(file.Load(QStringLiteral("Glykodo"), QStringLiteral("Processed"), QStringLiteral("0"))) != 0)
+        if (NumericValue(
+                file.Load(QStringLiteral("Glykodo"), QStringLiteral("Processed"), QStringLiteral("0"))) != 0)
             continue;
         if (IsOffered(offeredList, path))
             continue;
@@ -116,8 +119,8 @@ QVector<DiabassOffer> DiabassFilesToOffer(const QString &folder, const QString &
 
 QString DescribeDiabassFile(cIniFile &file)
 {
-    static const char *const sections[] = {"GLUCOSE",    "PRESSURE",      "INSULIN", "INTAKES",
-                                           "EXERCISE",   "LABORATORY",    "CONSULTATIONS", "WEIGHT"};
+    static const char *const sections[] = {"GLUCOSE",  "PRESSURE",   "INSULIN",       "INTAKES",
+                                           "EXERCISE", "LABORATORY", "CONSULTATIONS", "WEIGHT"};
     static const char *const marks[] = {"[BZ]", "[BD]", "[IN]", "[MZ]", "[SP]", "[LAB]", nullptr, "[KG]"};
     QString text = GetLanguageText(546);
     QString date, time, from;
@@ -134,8 +137,9 @@ QString DescribeDiabassFile(cIniFile &file)
         if (marks[s])
             text.replace(QString::fromLatin1(marks[s]), count > 0 ? NumberText(count) : QStringLiteral("-"));
     }
-    date = date.isEmpty() ? QStringLiteral("30.12.1899")
-                          : date.left(2) + QLatin1Char('.') + date.mid(2, 2) + QLatin1Char('.') + date.right(4);
+    date = date.isEmpty()
+               ? QStringLiteral("30.12.1899")
+               : date.left(2) + QLatin1Char('.') + date.mid(2, 2) + QLatin1Char('.') + date.right(4);
     if (!time.isEmpty())
         time = time.left(2) + QLatin1Char(':') + time.right(2);
     text.replace(QStringLiteral("[DATUM]"), date);
@@ -213,7 +217,8 @@ struct DiabassRecord {
 };
 
 // The records of one section that are not skipped, checked. False with `error` on bad input.
-bool readSection(cIniFile &file, const char *section, int fieldCount, QVector<DiabassRecord> &out, QString &error)
+bool readSection(cIniFile &file, const char *section, int fieldCount, QVector<DiabassRecord> &out,
+                 QString &error)
 {
     const QString name = QString::fromLatin1(section);
     const double entries = NumericValue(file.Load(name, QStringLiteral("ENTRIES")));
@@ -249,7 +254,8 @@ bool readSection(cIniFile &file, const char *section, int fieldCount, QVector<Di
             error = QStringLiteral("invalid time '%1' in %2 record %3").arg(t.left(20), name).arg(n);
             return false;
         }
-        out.append({date, date.toString(QStringLiteral("dd.MM.yyyy")), t.left(2) + QLatin1Char(':') + t.right(2), f});
+        out.append({date, date.toString(QStringLiteral("dd.MM.yyyy")),
+                    t.left(2) + QLatin1Char(':') + t.right(2), f});
     }
     return true;
 }
@@ -278,8 +284,10 @@ DiabassImportResult ImportDiabassFile(const QString &path, const QString &dataDi
     cIniFile file(path);
     QVector<DiabassRecord> glucose, pressure, intakes, insulin;
     QString error;
-    if (!readSection(file, "GLUCOSE", 8, glucose, error) || !readSection(file, "PRESSURE", 10, pressure, error) ||
-        !readSection(file, "INTAKES", 15, intakes, error) || !readSection(file, "INSULIN", 10, insulin, error))
+    if (!readSection(file, "GLUCOSE", 8, glucose, error) ||
+        !readSection(file, "PRESSURE", 10, pressure, error) ||
+        !readSection(file, "INTAKES", 15, intakes, error) ||
+        !readSection(file, "INSULIN", 10, insulin, error))
         return fail(error);
 
     DiabassEntryList list;

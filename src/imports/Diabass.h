@@ -67,10 +67,10 @@ struct DiabassExportRequest {
     QString dataDirectory;
     QDate from, to;
     QString slotText = QStringLiteral("00:00-23:59"); // "from-to" as the slot options carry it
-    int bolusActionHours = 0;                        // of the selected bolus insulin; 0: none
-    QString bolusName, basalName;                    // the selected insulins
-    bool convertUnits = false;                       // "Einheiten-Umrechnen"
-    QString bolusFormula = QStringLiteral("*");      // "Bolus"
+    int bolusActionHours = 0;                         // of the selected bolus insulin; 0: none
+    QString bolusName, basalName;                     // the selected insulins
+    bool convertUnits = false;                        // "Einheiten-Umrechnen"
+    QString bolusFormula = QStringLiteral("*");       // "Bolus"
     QString outDir; // empty: the exchange folder from the registry; else this folder, patient 0
     std::function<void()> dayDone;
 };
@@ -79,9 +79,9 @@ DiabassExportRequest DiabassExportRequestFor(const QString &dataDirectory, const
                                              int slotIndex);
 struct DiabassExportResult {
     bool ok = false;
-    QString path;     // the written file
-    QString message;  // success or the message shown
-    int textId = 0;   // 544 / 545 when that text was the reason
+    QString path;    // the written file
+    QString message; // success or the message shown
+    int textId = 0;  // 544 / 545 when that text was the reason
     bool warning = false;
 };
 inline constexpr const char *kDiabassExportDone = "Diabass-Export abgeschlossen.";

@@ -1,7 +1,6 @@
 // The export of a period as a DIABASS exchange file.
-#include "imports/Diabass.h"
-
 #include "evaluation/StatisticsEngine.h"
+#include "imports/Diabass.h"
 #include "languages/mLanguageText.h"
 #include "store/Clock.h"
 #include "store/CodePage.h"
@@ -53,7 +52,8 @@ DiabassExportRequest DiabassExportRequestFor(const QString &dataDirectory, const
     r.to = to;
     const ProfileData p = ReadProfile(ProfilePathOf(dataDirectory), false);
     const QStringList ranges = SlotRanges(p.slotTimes);
-    r.slotText = slotIndex >= 0 && slotIndex < ranges.size() ? ranges[slotIndex] : QStringLiteral("00:00-23:59");
+    r.slotText =
+        slotIndex >= 0 && slotIndex < ranges.size() ? ranges[slotIndex] : QStringLiteral("00:00-23:59");
     r.bolusName = p.bolus;
     r.basalName = p.basal;
     for (const InsulinEntry &e : p.bolusInsulins)
@@ -70,7 +70,9 @@ QString DiabassExportText(const DiabassExportRequest &request, int importId)
     Section pressure{"PRESSURE", "DDMMYYYY|HHMM|SYS|DIA|PULSE|MAP|EVENT|EVENT_DESC|COMMENT|SKIP", {}};
     Section insulin{"INSULIN", "DDMMYYYY|HHMM|I1|I2|RAPID|TYPE|EVENT|EVENT_DESC|COMMENT|SKIP", {}};
     Section intakes{
-        "INTAKES", "DDMMYYYY|HHMM|BU|CARBO|FAT|PROTEIN|WATER|CHOL|FIBRES|KCAL|DESC|EVENT|EVENT_DESC|COMMENT|SKIP", {}};
+        "INTAKES",
+        "DDMMYYYY|HHMM|BU|CARBO|FAT|PROTEIN|WATER|CHOL|FIBRES|KCAL|DESC|EVENT|EVENT_DESC|COMMENT|SKIP",
+        {}};
     const StatZeitfenster slot = StatZeitfensterAus(request.slotText);
     const QString rapid = request.bolusActionHours < 5 ? QStringLiteral("-1") : QStringLiteral("0");
     const bool exchangeUnits = request.bolusFormula == QLatin1String("*");
@@ -116,8 +118,8 @@ QString DiabassExportText(const DiabassExportRequest &request, int importId)
                     if (v > 0) {
                         const QString event = g.endsWith(QLatin1Char('-')) ? QStringLiteral("8") : zero;
                         glucose.records << record(int(glucose.records.size()) + 1,
-                                                  {d, t, NumberText(v), event, QString(), TakeRemarkChunk(pending, 230),
-                                                   zero, zero});
+                                                  {d, t, NumberText(v), event, QString(),
+                                                   TakeRemarkChunk(pending, 230), zero, zero});
                     }
                     const QString &bp = sheet.rows[RowPressure][k];
                     if (!bp.isEmpty()) {
@@ -125,14 +127,14 @@ QString DiabassExportText(const DiabassExportRequest &request, int importId)
                         while (cut < bp.size() && bp[cut].isDigit())
                             ++cut;
                         pressure.records << record(int(pressure.records.size()) + 1,
-                                                   {d, t, bp.left(cut), bp.mid(cut + 1), zero, zero, zero, QString(),
-                                                    QString(), zero});
+                                                   {d, t, bp.left(cut), bp.mid(cut + 1), zero, zero, zero,
+                                                    QString(), QString(), zero});
                     }
                     const QString &bolus = sheet.rows[RowBolus][k];
                     if (!bolus.isEmpty())
                         insulin.records << record(int(insulin.records.size()) + 1,
-                                                  {d, t, EvaluateCell(bolus), zero, rapid, request.bolusName, zero,
-                                                   QString(), QString(), zero});
+                                                  {d, t, EvaluateCell(bolus), zero, rapid, request.bolusName,
+                                                   zero, QString(), QString(), zero});
                     QString basal = sheet.rows[RowBasal][k];
                     if (!basal.isEmpty()) {
                         const qsizetype colon = basal.indexOf(QLatin1Char(':'));
@@ -197,18 +199,20 @@ DiabassExportResult ExportToDiabass(const DiabassExportRequest &request)
     const auto fail = [&](const QString &description) {
         r.ok = false;
         r.warning = true;
-        r.message = QStringLiteral("The following error occurred while exporting data to Diabass: ") + description;
+        r.message =
+            QStringLiteral("The following error occurred while exporting data to Diabass: ") + description;
         return r;
     };
-    const int importId =
-        int(NumericValue(ReadSetting(QString(), QStringLiteral("Diabass"), QStringLiteral("IDImport"), QStringLiteral("0")))) +
-        1;
+    const int importId = int(NumericValue(ReadSetting(QString(), QStringLiteral("Diabass"),
+                                                      QStringLiteral("IDImport"), QStringLiteral("0")))) +
+                         1;
     QString folder;
     long long patient = 0;
     if (!request.outDir.isEmpty()) {
         folder = request.outDir;
     } else {
-        const QString pro = ReadRegistryValue(QString::fromLatin1(kDiabassProKey), QStringLiteral("ImportDir"));
+        const QString pro =
+            ReadRegistryValue(QString::fromLatin1(kDiabassProKey), QStringLiteral("ImportDir"));
         if (!pro.isEmpty() && QFileInfo(pro).isDir()) {
             folder = pro;
             patient = (long long)NumericValue(
@@ -247,7 +251,8 @@ DiabassExportResult ExportToDiabass(const DiabassExportRequest &request)
         if (!QFileInfo::exists(path) && tmp.rename(path)) {
             tmp.setAutoRemove(false);
             tmp.close();
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(path,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
             r.ok = true;
             r.path = QFileInfo(path).absoluteFilePath();
             r.message = QString::fromLatin1(kDiabassExportDone);

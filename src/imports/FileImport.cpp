@@ -116,7 +116,8 @@ QDate otusDate(const QString &text, bool monthFirst)
 
 ImportOutcome importOtus(cImportCSV &file, const QString &dataDirectory, const ImportCallbacks &cb)
 {
-    const QString failurePrefix = QStringLiteral("The following error occurred while importing OneTouch data: ");
+    const QString failurePrefix =
+        QStringLiteral("The following error occurred while importing OneTouch data: ");
     const QStringList &lines = file.Lines();
     qint64 records = 0;
     for (qsizetype i = 7; i < lines.size(); ++i)
@@ -148,8 +149,8 @@ ImportOutcome importOtus(cImportCSV &file, const QString &dataDirectory, const I
     if (!chooseInsulin(types, dataDirectory, cb, true, bolusList))
         return canceled(records);
 
-    const bool monthFirst =
-        lines.size() > 3 && file.SplitLine(lines[3]).value(0).contains(QLatin1String("M.D.Y"), Qt::CaseInsensitive);
+    const bool monthFirst = lines.size() > 3 && file.SplitLine(lines[3]).value(0).contains(
+                                                    QLatin1String("M.D.Y"), Qt::CaseInsensitive);
     ImportCollector collector(CompressMinutes());
     static const char *const ketone[] = {"-", "o", "+", "++", "+++"};
     qint64 n = 0;
@@ -225,7 +226,9 @@ ImportOutcome importCsv(const QString &path, const QString &dataDirectory, const
         return canceled(records);
     const bool round5 = ValueSettings().roundTo5Minutes;
     ImportCollector collector(CompressMinutes());
-    const auto field = [&](const char *name) { return CleanImportField(file.GetValue(QString::fromLatin1(name))); };
+    const auto field = [&](const char *name) {
+        return CleanImportField(file.GetValue(QString::fromLatin1(name)));
+    };
     qint64 n = 0;
     for (; !file.Eof(); file.MoveNext()) {
         if (file.Fields().size() == 1 && file.Fields()[0].trimmed().isEmpty())
@@ -271,8 +274,9 @@ QString ImportQuestionText(qint64 records)
 {
     return QStringLiteral("There are ") + FormatNumberGrouped(double(records), 0) +
            QStringLiteral(" records to be imported. Are you sure to continue?") + kCrLf + kCrLf +
-           QStringLiteral("Note: Glykodo data will be overwritten by the imported blood glucose values if they are "
-                          "existing for the same date!");
+           QStringLiteral(
+               "Note: Glykodo data will be overwritten by the imported blood glucose values if they are "
+               "existing for the same date!");
 }
 
 ImportOutcome ImportTextFile(const QString &path, const QString &dataDirectory, const ImportCallbacks &cb)
@@ -280,11 +284,13 @@ ImportOutcome ImportTextFile(const QString &path, const QString &dataDirectory, 
     // The OneTouch test reads the first line with its own separator.
     cImportCSV otus;
     if (!otus.OpenFileCsv(path, QString(), false, QStringLiteral(","), true))
-        return failure(QStringLiteral("THe following error occurred while checking the csv-file structure: ") +
-                       QString::number(otus.ErrorNumber()) + QStringLiteral(" - ") + otus.ErrorText());
-    if (!otus.Lines().isEmpty() &&
-        otus.SplitLine(otus.Lines().first()).value(0).trimmed().startsWith(QLatin1String("ONETOUCH"),
-                                                                             Qt::CaseInsensitive))
+        return failure(
+            QStringLiteral("THe following error occurred while checking the csv-file structure: ") +
+            QString::number(otus.ErrorNumber()) + QStringLiteral(" - ") + otus.ErrorText());
+    if (!otus.Lines().isEmpty() && otus.SplitLine(otus.Lines().first())
+                                       .value(0)
+                                       .trimmed()
+                                       .startsWith(QLatin1String("ONETOUCH"), Qt::CaseInsensitive))
         return importOtus(otus, dataDirectory, cb);
 
     // Structure check: the header must name DAY and TIME.
@@ -299,9 +305,10 @@ ImportOutcome ImportTextFile(const QString &path, const QString &dataDirectory, 
     for (const QString &n : header.split(QLatin1Char(';')))
         names << n.trimmed().toUpper();
     if (!names.contains(QLatin1String("DAY")) || !names.contains(QLatin1String("TIME")))
-        return failure(GetLanguageText(553, QStringLiteral("DAY;TIME;") + kCrLf + kCrLf,
-                                       QStringLiteral("DAY;TIME;KETONE;BG_LEVEL;CH_BE_KHE;BOLUS;BASAL;BLOODPRESSURE;"
-                                                      "REMARK")));
+        return failure(
+            GetLanguageText(553, QStringLiteral("DAY;TIME;") + kCrLf + kCrLf,
+                            QStringLiteral("DAY;TIME;KETONE;BG_LEVEL;CH_BE_KHE;BOLUS;BASAL;BLOODPRESSURE;"
+                                           "REMARK")));
     return importCsv(path, dataDirectory, cb);
 }
 
@@ -344,12 +351,13 @@ ImportOutcome ImportGlucoControlData(const GlucoControlData &data, const QString
         bool numeric = false;
         const double v = units.toDouble(&numeric);
         if (numeric && v > 0) {
-            const bool bolus = bolusList.contains(QLatin1Char('|') + CleanImportField(r->idTipoInsulina) +
-                                                  QLatin1Char('|'));
+            const bool bolus =
+                bolusList.contains(QLatin1Char('|') + CleanImportField(r->idTipoInsulina) + QLatin1Char('|'));
             rec.f[bolus ? FieldBolus : FieldBasal] = insulin;
         }
     }
-    return writeDays(collector, dataDirectory, records,
-                     QStringLiteral("All GlucoControl data was imported successfully. Welcome to Glykodo! :-)"),
-                     QStringLiteral("The following error occurred while importing GlucoControl data: "));
+    return writeDays(
+        collector, dataDirectory, records,
+        QStringLiteral("All GlucoControl data was imported successfully. Welcome to Glykodo! :-)"),
+        QStringLiteral("The following error occurred while importing GlucoControl data: "));
 }

@@ -54,4 +54,5 @@ struct GlucoControlData {
 ImportOutcome ImportGlucoControlData(const GlucoControlData &data, const QString &dataDirectory,
                                      const ImportCallbacks &cb);
 // Reads "GlucoControl.mdb" and imports it.
-ImportOutcome ImportGlucoControl(const QString &path, const QString &dataDirectory, const ImportCallbacks &cb);
+ImportOutcome ImportGlucoControl(const QString &path, const QString &dataDirectory,
+                                 const ImportCallbacks &cb);

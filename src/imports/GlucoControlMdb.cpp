@@ -57,7 +57,8 @@ TablePtr openTable(MdbHandle *mdb, const QString &name)
 
 // Binds the named columns (any case); a missing column reads as empty.
 struct Binder {
-    explicit Binder(MdbTableDef *table, const QStringList &names) : buffers(names.size()), lengths(names.size(), 0)
+    explicit Binder(MdbTableDef *table, const QStringList &names)
+        : buffers(names.size()), lengths(names.size(), 0)
     {
         for (int n = 0; n < names.size(); ++n) {
             buffers[n].assign(kBindSize, '\0');
@@ -115,8 +116,9 @@ GlucoControlRead ReadGlucoControlMdb(const QString &path, GlucoControlData &data
         return r;
     }
     {
-        Binder b(controles.get(), {QStringLiteral("Fecha"), QStringLiteral("Glucosa"), QStringLiteral("Comentarios"),
-                                   QStringLiteral("Insulina"), QStringLiteral("IdTipoInsulina")});
+        Binder b(controles.get(),
+                 {QStringLiteral("Fecha"), QStringLiteral("Glucosa"), QStringLiteral("Comentarios"),
+                  QStringLiteral("Insulina"), QStringLiteral("IdTipoInsulina")});
         mdb_rewind_table(controles.get());
         for (b.clear(); mdb_fetch_row(controles.get()); b.clear()) {
             GlucoControlRow row;
@@ -145,14 +147,16 @@ ImportOutcome ImportGlucoControl(const QString &path, const QString &dataDirecto
     const GlucoControlRead r = ReadGlucoControlMdb(path, data);
     if (r.stage == GlucoControlRead::Stage::Open) {
         ImportOutcome o;
-        o.message = QStringLiteral("Could not open GlucoControl database. The following error occurred: ") + r.error;
+        o.message =
+            QStringLiteral("Could not open GlucoControl database. The following error occurred: ") + r.error;
         o.icon = ImportOutcome::Icon::Warning;
         return o;
     }
     if (r.stage == GlucoControlRead::Stage::Table) {
         ImportOutcome o;
-        o.message = QStringLiteral("The following error occurred while openening the GlucoControl's data table: ") +
-                    r.error + QStringLiteral("\r\nImport canceled.");
+        o.message =
+            QStringLiteral("The following error occurred while openening the GlucoControl's data table: ") +
+            r.error + QStringLiteral("\r\nImport canceled.");
         o.icon = ImportOutcome::Icon::Warning;
         return o;
     }

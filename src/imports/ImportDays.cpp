@@ -203,7 +203,8 @@ ImportWriteResult WriteImportSheets(const QVector<ImportSheet> &sheets, const QS
                 writes.append({nsKey, QString::number(std::max<long long>(old, sh.sheet))});
             }
             if (mode == ImportWriteMode::Files && !sh.remarks.isEmpty())
-                writes.append({base + QStringLiteral("-Bem"), MultiLineForStore(sh.remarks.join(QLatin1Char('\n')))});
+                writes.append(
+                    {base + QStringLiteral("-Bem"), MultiLineForStore(sh.remarks.join(QLatin1Char('\n')))});
             writes.append({base + QStringLiteral("-LastUpd"), stamp});
             if (sh.date != lastDate) {
                 ++result.days;

@@ -18,8 +18,9 @@ QString CheckInsulinChoice(const QVector<InsulinType> &types, const InsulinChoic
             continue;
         if (bolusKeys.contains(QLatin1Char('|') + types[i].key + QLatin1Char('|')))
             return QStringLiteral("The selected basal insulin '") + types[i].name +
-                   QStringLiteral("' is already selected as one of your bolus insulin types. You can't select "
-                                  "the same insulin for both bolus and basal!");
+                   QStringLiteral(
+                       "' is already selected as one of your bolus insulin types. You can't select "
+                       "the same insulin for both bolus and basal!");
     }
     if (choice.basal.isEmpty() && !(single && !choice.bolus.isEmpty()))
         return QStringLiteral("Please select at least one basal insulin!");
@@ -83,11 +84,13 @@ bool StoredInsulinChoice(const QString &stored, const QVector<InsulinType> &type
 
 QString ReadInsulinMapping(const QString &dataDirectory)
 {
-    return ReadIniValue(ProfilePathOf(dataDirectory), QStringLiteral("Import"), QStringLiteral("InsulinMapping"));
+    return ReadIniValue(ProfilePathOf(dataDirectory), QStringLiteral("Import"),
+                        QStringLiteral("InsulinMapping"));
 }
 
 bool WriteInsulinMapping(const QString &dataDirectory, const QString &mapping)
 {
-    return WriteKeysOnce(ProfilePathOf(dataDirectory),
-                         {{QStringLiteral("Import"), QStringLiteral("InsulinMapping"), SingleLineForStore(mapping)}});
+    return WriteKeysOnce(
+        ProfilePathOf(dataDirectory),
+        {{QStringLiteral("Import"), QStringLiteral("InsulinMapping"), SingleLineForStore(mapping)}});
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 
 bool ReadImportTextLines(const QString &path, QStringList &lines, int &errorNumber, QString &error)
 {
@@ -29,7 +30,9 @@ bool ReadImportTextLines(const QString &path, QStringList &lines, int &errorNumb
         return false;
     }
     // Bounded read, also when the file grows while we read it.
-    QByteArray bytes = f.read(kImportMaxFileBytes + 1);
+    QByteArray bytes = f.read(std::min(f.size(), kImportMaxFileBytes) + 1);
+    while (!f.atEnd() && bytes.size() <= kImportMaxFileBytes)
+        bytes += f.read(64 * 1024);
     if (bytes.size() > kImportMaxFileBytes) {
         errorNumber = 7;
         error = QStringLiteral("The file is larger than 256 MB and is not read.");
@@ -54,7 +57,8 @@ bool ReadImportTextLines(const QString &path, QStringList &lines, int &errorNumb
             continue;
         if (i - start > kImportMaxLineChars) {
             errorNumber = 7;
-            error = QStringLiteral("Line %1 is longer than 64 KB; the file is not read.").arg(lines.size() + 1);
+            error =
+                QStringLiteral("Line %1 is longer than 64 KB; the file is not read.").arg(lines.size() + 1);
             lines.clear();
             return false;
         }

@@ -49,7 +49,8 @@ int importFile(CliContext &ctx, const QStringList &args)
         return 2;
     }
     PrepareDiabassExchange();
-    const DiabassImportResult r = ImportDiabassFile(QFileInfo(args.first()).absoluteFilePath(), Paths::DataDirectory());
+    const DiabassImportResult r =
+        ImportDiabassFile(QFileInfo(args.first()).absoluteFilePath(), Paths::DataDirectory());
     if (!r.ok) {
         ctx.error = consoleText(r.message);
         return 1;
@@ -67,7 +68,8 @@ int exportPeriod(CliContext &ctx, QStringList args)
         ctx.error = QStringLiteral("--slot needs a number from 0 to 7");
         return 2;
     }
-    if (args.contains(QStringLiteral("--out-dir")) && !CliTakeOption(args, QStringLiteral("--out-dir"), outDir)) {
+    if (args.contains(QStringLiteral("--out-dir")) &&
+        !CliTakeOption(args, QStringLiteral("--out-dir"), outDir)) {
         ctx.error = QStringLiteral("--out-dir needs a folder");
         return 2;
     }
@@ -83,7 +85,8 @@ int exportPeriod(CliContext &ctx, QStringList args)
     }
     const QDate a = CliParseIsoDay(from), b = CliParseIsoDay(to);
     if (!hasFrom || !hasTo || !a.isValid() || !b.isValid() || a > b) {
-        ctx.error = QStringLiteral("diabass export needs --from YYYY-MM-DD and --to YYYY-MM-DD, from not after to");
+        ctx.error =
+            QStringLiteral("diabass export needs --from YYYY-MM-DD and --to YYYY-MM-DD, from not after to");
         return 2;
     }
     if (!outDir.isEmpty() && !QFileInfo(outDir).isDir()) {
@@ -102,27 +105,30 @@ int exportPeriod(CliContext &ctx, QStringList args)
     return 0;
 }
 
-const CliCommand diabassCommand(
-    "diabass",
-    "diabass list [--json] | diabass import FILE | diabass export --from YYYY-MM-DD --to YYYY-MM-DD [--slot 0..7] "
-    "[--out-dir DIR]",
-    [](CliContext &ctx) {
-        QStringList args = ctx.args;
-        if (args.isEmpty()) {
-            ctx.error = QStringLiteral("diabass needs list, import or export");
-            return 2;
-        }
-        const QString sub = args.takeFirst();
-        if (sub != QLatin1String("list") && sub != QLatin1String("import") && sub != QLatin1String("export")) {
-            ctx.error = QStringLiteral("diabass needs list, import or export, got %1").arg(sub);
-            return 2;
-        }
-        if (!CliSelectPatient(ctx))
-            return 2;
-        if (sub == QLatin1String("list"))
-            return listFiles(ctx, args);
-        if (sub == QLatin1String("import"))
-            return importFile(ctx, args);
-        return exportPeriod(ctx, args);
-    });
+const CliCommand
+    diabassCommand("diabass",
+                   "diabass list [--json] | diabass import FILE | diabass export --from YYYY-MM-DD --to "
+                   "YYYY-MM-DD [--slot 0..7] "
+                   "[--out-dir DIR]",
+                   [](CliContext &ctx) {
+                       QStringList args = ctx.args;
+                       if (args.isEmpty()) {
+                           ctx.error = QStringLiteral("diabass needs list, import or export");
+                           return 2;
+                       }
+                       const QString sub = args.takeFirst();
+                       if (sub != QLatin1String("list") && sub != QLatin1String("import") &&
+                           sub != QLatin1String("export")) {
+                           ctx.error =
+                               QStringLiteral("diabass needs list, import or export, got %1").arg(sub);
+                           return 2;
+                       }
+                       if (!CliSelectPatient(ctx))
+                           return 2;
+                       if (sub == QLatin1String("list"))
+                           return listFiles(ctx, args);
+                       if (sub == QLatin1String("import"))
+                           return importFile(ctx, args);
+                       return exportPeriod(ctx, args);
+                   });
 } // namespace

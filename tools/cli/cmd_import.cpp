@@ -16,8 +16,8 @@ QString consoleText(QString s)
     return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-const CliCommand importCommand(
-    "import", "import FILE [--bolus NAME]... [--basal NAME]... [--json]", [](CliContext &ctx) {
+const CliCommand
+    importCommand("import", "import FILE [--bolus NAME]... [--basal NAME]... [--json]", [](CliContext &ctx) {
         QStringList args = ctx.args;
         const bool json = CliTakeFlag(args, QStringLiteral("--json"));
         QStringList bolusNames, basalNames;
@@ -43,8 +43,9 @@ const CliCommand importCommand(
         const QString path = args.first();
         const ImportKind kind = ImportKindOf(path);
         if (kind == ImportKind::DiabassCheck) {
-            ctx.error = QStringLiteral("import reads .csv, .txt and GlucoControl.mdb files; DIABASS exchange files "
-                                       "go through \"diabass import\"");
+            ctx.error =
+                QStringLiteral("import reads .csv, .txt and GlucoControl.mdb files; DIABASS exchange files "
+                               "go through \"diabass import\"");
             return 2;
         }
         if (!CliSelectPatient(ctx))
@@ -61,7 +62,8 @@ const CliCommand importCommand(
                 QString list;
                 for (const InsulinType &t : types)
                     list += QLatin1Char('\n') + t.name;
-                ctx.error = QStringLiteral("choose the insulin types with --bolus NAME and --basal NAME:") + list;
+                ctx.error =
+                    QStringLiteral("choose the insulin types with --bolus NAME and --basal NAME:") + list;
                 choiceExit = 3;
                 return false;
             }
@@ -71,7 +73,8 @@ const CliCommand importCommand(
                         return i;
                 return -1;
             };
-            for (const auto &[names, target] : {std::pair{&bolusNames, &choice.bolus}, {&basalNames, &choice.basal}})
+            for (const auto &[names, target] :
+                 {std::pair{&bolusNames, &choice.bolus}, {&basalNames, &choice.basal}})
                 for (const QString &n : *names) {
                     const int i = indexOf(n);
                     if (i < 0) {
@@ -95,11 +98,12 @@ const CliCommand importCommand(
         if (choiceExit)
             return choiceExit;
         if (json) {
-            ctx.out = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("ok"), o.ok},
-                                                                  {QStringLiteral("message"), consoleText(o.message)},
-                                                                  {QStringLiteral("records"), double(o.records)},
-                                                                  {QStringLiteral("days"), o.days}})
-                                            .toJson(QJsonDocument::Compact)) +
+            ctx.out = QString::fromUtf8(
+                          QJsonDocument(QJsonObject{{QStringLiteral("ok"), o.ok},
+                                                    {QStringLiteral("message"), consoleText(o.message)},
+                                                    {QStringLiteral("records"), double(o.records)},
+                                                    {QStringLiteral("days"), o.days}})
+                              .toJson(QJsonDocument::Compact)) +
                       QLatin1Char('\n');
         }
         if (!o.ok) {
@@ -107,7 +111,8 @@ const CliCommand importCommand(
             return 1;
         }
         if (!json)
-            ctx.out = consoleText(o.message) + QStringLiteral("\nrecords %1, days %2\n").arg(o.records).arg(o.days);
+            ctx.out =
+                consoleText(o.message) + QStringLiteral("\nrecords %1, days %2\n").arg(o.records).arg(o.days);
         return 0;
     });
 } // namespace
