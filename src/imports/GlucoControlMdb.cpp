@@ -31,18 +31,15 @@ bool hasJetSignature(const QString &path, QString &error)
         return false;
     }
     const QByteArray head = f.read(32);
-    if (head.size() < 32 || (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB")) {
+    if (f.size() < 2 * 2048 || head.size() < 32 || (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB")) {
         error = QStringLiteral("The file is not a Jet database.");
         return false;
     }
     return true;
 }
 
-TablePtr openTable(MdbHandle *mdb, const QString &name)
+TablePtr openTable(GPtrArray *catalog, const QString &name)
 {
-    GPtrArray *catalog = mdb_read_catalog(mdb, MDB_TABLE);
-    if (!catalog)
-        return {};
     for (guint i = 0; i < catalog->len; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
         if (QString::fromUtf8(entry->object_name).compare(name, Qt::CaseInsensitive) == 0) {
@@ -109,8 +106,13 @@ GlucoControlRead ReadGlucoControlMdb(const QString &path, GlucoControlData &data
     }
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
     mdb_set_bind_size(mdb.get(), kBindSize);
+    GPtrArray *catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
+    if (!catalog || catalog->len == 0) {
+        r.error = QStringLiteral("The database holds no readable tables.");
+        return r;
+    }
     r.stage = GlucoControlRead::Stage::Table;
-    TablePtr controles = openTable(mdb.get(), QStringLiteral("CONTROLES"));
+    TablePtr controles = openTable(catalog, QStringLiteral("CONTROLES"));
     if (!controles) {
         r.error = QStringLiteral("The table CONTROLES was not found.");
         return r;
@@ -130,7 +132,7 @@ GlucoControlRead ReadGlucoControlMdb(const QString &path, GlucoControlData &data
             data.controles.append(row);
         }
     }
-    TablePtr tipos = openTable(mdb.get(), QStringLiteral("TiposInsulina"));
+    TablePtr tipos = openTable(catalog, QStringLiteral("TiposInsulina"));
     if (tipos) {
         Binder b(tipos.get(), {QStringLiteral("IdTipo"), QStringLiteral("Descrip")});
         mdb_rewind_table(tipos.get());
