@@ -31,7 +31,8 @@ bool hasJetSignature(const QString &path, QString &error)
         return false;
     }
     const QByteArray head = f.read(32);
-    if (f.size() < 2 * 2048 || head.size() < 32 || (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB")) {
+    if (f.size() < 2 * 2048 || head.size() < 32 ||
+        (head.mid(4, 15) != "Standard Jet DB" && head.mid(4, 15) != "Standard ACE DB")) {
         error = QStringLiteral("The file is not a Jet database.");
         return false;
     }

@@ -39,16 +39,19 @@ class GlucoControlImportTest : public ImportFixture
 TEST_F(GlucoControlImportTest, EveryRowIsAColumnOfItsOwn)
 {
     GlucoControlData data;
-    data.tiposInsulina = {{QStringLiteral("2"), QStringLiteral("Lantus")}, {QStringLiteral("1"), QStringLiteral("Actrapid")}};
+    data.tiposInsulina = {{QStringLiteral("2"), QStringLiteral("Lantus")},
+                          {QStringLiteral("1"), QStringLiteral("Actrapid")}};
     data.controles = {
         {at(5, 12, 0), QStringLiteral("140.0"), QString(), QStringLiteral("10"), QStringLiteral("2")},
         {QDateTime(), QStringLiteral("77"), QString(), QString(), QString()},
-        {at(5, 7, 0), QStringLiteral("120"), QStringLiteral("first\r\nsecond #1"), QStringLiteral("6"), QStringLiteral("1")},
+        {at(5, 7, 0), QStringLiteral("120"), QStringLiteral("first\r\nsecond #1"), QStringLiteral("6"),
+         QStringLiteral("1")},
         {at(5, 7, 0), QStringLiteral("125"), QString(), QStringLiteral("0"), QStringLiteral("1")},
     };
     const ImportOutcome o = run(data, {{0}, {1}}); // sorted by name: Actrapid, Lantus
     ASSERT_TRUE(o.ok) << o.message.toStdString();
-    EXPECT_EQ(o.message, QStringLiteral("All GlucoControl data was imported successfully. Welcome to Glykodo! :-)"));
+    EXPECT_EQ(o.message,
+              QStringLiteral("All GlucoControl data was imported successfully. Welcome to Glykodo! :-)"));
     EXPECT_EQ(o.records, 4);
     EXPECT_EQ(o.days, 1);
     ASSERT_EQ(offeredTypes.size(), 2);
@@ -64,8 +67,8 @@ TEST_F(GlucoControlImportTest, ANinthRowOfADayStartsASheetWithItsOwnRemark)
 {
     GlucoControlData data;
     for (int h = 1; h <= 9; ++h)
-        data.controles.append({at(6, h, 0), QString::number(100 + h), h == 9 ? QStringLiteral("late") : QString(),
-                               QString(), QString()});
+        data.controles.append({at(6, h, 0), QString::number(100 + h),
+                               h == 9 ? QStringLiteral("late") : QString(), QString(), QString()});
     const ImportOutcome o = run(data, {});
     ASSERT_TRUE(o.ok);
     const QDate d(2004, 4, 6);
@@ -94,9 +97,11 @@ TEST_F(GlucoControlImportTest, FilesThatAreNotDatabasesAreRefusedBeforeTheLibrar
     };
     for (const auto &[name, bytes] : cases) {
         SCOPED_TRACE(name);
-        const ImportOutcome o = ImportGlucoControl(file(QStringLiteral("GlucoControl.mdb"), bytes), Paths::DataDirectory(), {});
+        const ImportOutcome o =
+            ImportGlucoControl(file(QStringLiteral("GlucoControl.mdb"), bytes), Paths::DataDirectory(), {});
         EXPECT_FALSE(o.ok);
-        EXPECT_TRUE(o.message.startsWith(QStringLiteral("Could not open GlucoControl database. The following error occurred: ")))
+        EXPECT_TRUE(o.message.startsWith(
+            QStringLiteral("Could not open GlucoControl database. The following error occurred: ")))
             << o.message.toStdString();
     }
     EXPECT_FALSE(QFile::exists(monthPath(2004, 4)));

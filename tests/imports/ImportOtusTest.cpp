@@ -5,7 +5,8 @@
 namespace
 {
 // One record line: field 2 date, 3 time, 4 value, 7 type, 14 insulin name.
-QByteArray otusLine(const char *date, const char *time, const char *value, const char *type, const char *name = "")
+QByteArray otusLine(const char *date, const char *time, const char *value, const char *type,
+                    const char *name = "")
 {
     QStringList f;
     for (int i = 1; i <= 14; ++i)
@@ -20,7 +21,8 @@ QByteArray otusLine(const char *date, const char *time, const char *value, const
 }
 QByteArray otusHead(const char *order)
 {
-    return QByteArray("\"ONETOUCH Ultra export\"\r\n\"x\"\r\n\"y\"\r\n\"") + order + "\"\r\n\"a\"\r\n\"b\"\r\n\"c\"\r\n";
+    return QByteArray("\"ONETOUCH Ultra export\"\r\n\"x\"\r\n\"y\"\r\n\"") + order +
+           "\"\r\n\"a\"\r\n\"b\"\r\n\"c\"\r\n";
 }
 QString row(std::initializer_list<const char *> cells)
 {
@@ -39,12 +41,13 @@ class ImportOtusTest : public ImportFixture
 TEST_F(ImportOtusTest, RecordTypesBecomeTheseCells)
 {
     QByteArray bytes = otusHead("D.M.Y");
-    for (const auto &l : {otusLine("05.04.2004", "08:03", "120", "10"), otusLine("05.04.2004", "08:00", "6", "30", "Actrapid"),
-                          otusLine("05.04.2004", "08:00", "4", "50"), otusLine("05.04.2004", "08:00", "130", "90"),
-                          otusLine("05.04.2004", "08:00", "85", "91"), otusLine("05.04.2004", "08:00", "", "112"),
-                          otusLine("05.04.2004", "08:00", "note", "170"), otusLine("05.04.2004", "08:00", "999", "20"),
-                          otusLine("05.04.2004", "12:00", "10", "30", "Lantus"), otusLine("05.04.2004", "12:00", "3", "41"),
-                          otusLine("05.04.2004", "22:00", "8", "40")})
+    for (const auto &l :
+         {otusLine("05.04.2004", "08:03", "120", "10"),
+          otusLine("05.04.2004", "08:00", "6", "30", "Actrapid"), otusLine("05.04.2004", "08:00", "4", "50"),
+          otusLine("05.04.2004", "08:00", "130", "90"), otusLine("05.04.2004", "08:00", "85", "91"),
+          otusLine("05.04.2004", "08:00", "", "112"), otusLine("05.04.2004", "08:00", "note", "170"),
+          otusLine("05.04.2004", "08:00", "999", "20"), otusLine("05.04.2004", "12:00", "10", "30", "Lantus"),
+          otusLine("05.04.2004", "12:00", "3", "41"), otusLine("05.04.2004", "22:00", "8", "40")})
         bytes += l;
     const InsulinChoice choice{{0}, {1}};
     const ImportOutcome o = importText(file(QStringLiteral("otus.txt"), bytes), &choice);
@@ -62,8 +65,10 @@ TEST_F(ImportOtusTest, RecordTypesBecomeTheseCells)
     EXPECT_EQ(monthValue(d, QStringLiteral("5-Blutdruck")), row({"", "130/85"}));
     EXPECT_EQ(monthValue(d, QStringLiteral("5-Aceton")), row({"", "+"}));
     EXPECT_EQ(monthValue(d, QStringLiteral("5-Bem")), QStringLiteral("note"));
-    EXPECT_EQ(SplitRow(monthValue(d, QStringLiteral("5-Zeiten")))[1], QStringLiteral("08:00")); // rounded to 5 minutes
-    EXPECT_EQ(ReadInsulinMapping(Paths::DataDirectory()), QStringLiteral("Actrapid|Lantus|BolSel-0|BasSel-1|"));
+    EXPECT_EQ(SplitRow(monthValue(d, QStringLiteral("5-Zeiten")))[1],
+              QStringLiteral("08:00")); // rounded to 5 minutes
+    EXPECT_EQ(ReadInsulinMapping(Paths::DataDirectory()),
+              QStringLiteral("Actrapid|Lantus|BolSel-0|BasSel-1|"));
 }
 
 TEST_F(ImportOtusTest, DateOrderComesFromTheFourthLine)
@@ -71,8 +76,8 @@ TEST_F(ImportOtusTest, DateOrderComesFromTheFourthLine)
     for (const auto &[order, date] : {std::pair{"M.D.Y", QDate(2004, 4, 5)}, {"D.M.Y", QDate(2004, 5, 4)}}) {
         SCOPED_TRACE(order);
         QDir(Paths::DataDirectory()).removeRecursively();
-        const ImportOutcome o =
-            importText(file(QStringLiteral("otus.txt"), otusHead(order) + otusLine("04.05.2004", "07:00", "99", "10")));
+        const ImportOutcome o = importText(
+            file(QStringLiteral("otus.txt"), otusHead(order) + otusLine("04.05.2004", "07:00", "99", "10")));
         ASSERT_TRUE(o.ok);
         EXPECT_EQ(monthValue(date, QString::number(date.day())), row({"", "99"}));
         EXPECT_TRUE(offeredTypes.isEmpty()); // no insulin types: no question
@@ -86,8 +91,8 @@ TEST_F(ImportOtusTest, ShortFilesAndCancelledChoicesWriteNothing)
     EXPECT_EQ(seven.message, QStringLiteral("Import was canceled."));
     EXPECT_EQ(seven.records, 0);
 
-    const ImportOutcome cancel =
-        importText(file(QStringLiteral("otus.txt"), otusHead("D.M.Y") + otusLine("05.04.2004", "07:00", "4", "30", "X")));
+    const ImportOutcome cancel = importText(file(
+        QStringLiteral("otus.txt"), otusHead("D.M.Y") + otusLine("05.04.2004", "07:00", "4", "30", "X")));
     EXPECT_TRUE(cancel.canceled);
     EXPECT_EQ(cancel.message, QStringLiteral("Import was canceled."));
     EXPECT_FALSE(QFile::exists(monthPath(2004, 4)));
@@ -109,7 +114,8 @@ TEST(InsulinChoiceTest, ChecksAsTheDialogDoes)
         {&two, {{0}, {}}, QStringLiteral("Please select at least one basal insulin!")},
         {&two,
          {{0, 1}, {1}},
-         QStringLiteral("The selected basal insulin 'Lantus' is already selected as one of your bolus insulin types. You "
+         QStringLiteral("The selected basal insulin 'Lantus' is already selected as one of your bolus "
+                        "insulin types. You "
                         "can't select the same insulin for both bolus and basal!")},
         {&one, {{0}, {}}, QString()},
         {&one, {{}, {0}}, QString()},
