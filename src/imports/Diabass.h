@@ -73,6 +73,8 @@ struct DiabassExportRequest {
     QString bolusFormula = QStringLiteral("*");       // "Bolus"
     QString outDir; // empty: the exchange folder from the registry; else this folder, patient 0
     std::function<void()> dayDone;
+    // Waits for the next second when the file name is taken (tests advance their clock).
+    std::function<void()> waitNextSecond;
 };
 // From the patient's profile and the settings (slot 0..7 of the statistics page).
 DiabassExportRequest DiabassExportRequestFor(const QString &dataDirectory, const QDate &from, const QDate &to,

@@ -258,8 +258,12 @@ DiabassExportResult ExportToDiabass(const DiabassExportRequest &request)
             r.message = QString::fromLatin1(kDiabassExportDone);
             return r;
         }
-        if (attempt < 2)
-            QThread::msleep(1000 - Clock::now().time().msec());
+        if (attempt < 2) {
+            if (request.waitNextSecond)
+                request.waitNextSecond();
+            else
+                QThread::msleep(1000 - Clock::now().time().msec());
+        }
     }
     return fail(QStringLiteral("a file of that name already exists in '%1'").arg(folder));
 }
