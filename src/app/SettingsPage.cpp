@@ -8,6 +8,7 @@
 #include "store/mGlobSub.h"
 #include "sync/HandheldSync.h"
 #include "ui/MessageBox.h"
+#include "ui/OrvProgressBar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -177,6 +178,14 @@ SettingsPage::SettingsPage(QWidget *parent) : QWidget(parent)
     connect(cmdWeitere, &QPushButton::clicked, this, &SettingsPage::furtherSettingsRequested);
     buttons->addWidget(cmdSprache);
     buttons->addWidget(cmdWeitere);
+    // File imports; the main window wires the button (its dialogs need the day sheet paused).
+    auto *cmdImport = new QPushButton(QStringLiteral("&Import"), this);
+    cmdImport->setObjectName(QStringLiteral("cmdImport"));
+    buttons->addWidget(cmdImport);
+    auto *pbarImport = new OrvProgressBar(this);
+    pbarImport->setObjectName(QStringLiteral("pbarImport"));
+    pbarImport->hide();
+    buttons->addWidget(pbarImport, 1);
     buttons->addStretch();
     outer->addLayout(buttons);
     outer->addStretch();

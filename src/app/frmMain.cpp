@@ -6,6 +6,7 @@
 #include "daysheet/DaySheetPage.h"
 #include "evaluation/DiagnosisPage.h"
 #include "evaluation/StatisticsPage.h"
+#include "imports/ImportGui.h"
 #include "languages/LanguageGui.h"
 #include "languages/frmSprache.h"
 #include "languages/frmUebersetzen.h"
@@ -18,6 +19,7 @@
 #include "store/mGlobSub.h"
 #include "sync/SyncGui.h"
 #include "ui/MessageBox.h"
+#include "ui/OrvProgressBar.h"
 #include "ui/OrvTab.h"
 #include "ui/PageIcon.h"
 #include "ui/Shell.h"
@@ -160,6 +162,31 @@ bool frmMain::StartUp(const QStringList &arguments)
         connect(m_profile, &ProfilePage::pumpDialogClosed, tmrCeSync, qOverload<>(&QTimer::start));
     }
     OnlineGui::AttachSyncTimer(tmrCeSync, this);
+    {
+        // File imports and the DIABASS exchange never meet a sync pass: the shown day is saved
+        // and the timer stopped before, the day reloaded and the timer restarted after.
+        ImportWindowHooks hooks;
+        hooks.syncBusy = [] { return SyncGui::IsBusy(); };
+        hooks.pause = [this, tmrCeSync] {
+            tmrCeSync->stop();
+            if (m_daySheet->saveForSync(false))
+                return true;
+            tmrCeSync->start();
+            return false;
+        };
+        hooks.resume = [this, tmrCeSync] {
+            m_daySheet->reloadProfile();
+            m_daySheet->enterPage();
+            tmrCeSync->start();
+        };
+        m_diabass = new DiabassHost(this, hooks);
+        m_diabass->PrepareDiabassExchange();
+        if (auto *import = m_settings->findChild<QAbstractButton *>(QStringLiteral("cmdImport")))
+            connect(import, &QAbstractButton::clicked, this, [this] {
+                cmdImport_Click(this, m_settings->findChild<OrvProgressBar *>(QStringLiteral("pbarImport")),
+                                *m_diabass);
+            });
+    }
     tmrCeSync->start();
 
     for (const QString &a : arguments)
@@ -365,6 +392,11 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_diabass && !m_diabassChecked) {
+        // The exchange folder is looked at once when the window first comes up.
+        m_diabassChecked = true;
+        QTimer::singleShot(0, m_diabass, &DiabassHost::FolderCheck);
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray && m_tray->isVisible())
         hide();
 }

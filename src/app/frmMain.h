@@ -12,6 +12,7 @@ class QWidget;
 class ProfilePage;
 class DaySheetPage;
 class StatisticsPage;
+class DiabassHost;
 
 class frmMain : public QMainWindow
 {
@@ -65,6 +66,8 @@ class frmMain : public QMainWindow
     QWidget *m_pages[6] = {};
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
+    DiabassHost *m_diabass = nullptr;
+    bool m_diabassChecked = false;
     bool m_exiting = false;
     bool m_startMinimized = false;
 };
