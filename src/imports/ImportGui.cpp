@@ -87,13 +87,18 @@ void DiabassHost::FolderCheck()
     m_checking = false;
 }
 
+QString ImportFileFilter()
+{
+    return QStringLiteral(
+        "Csv-Import (*.csv *.txt);;GlucoControl-Import (GlucoControl.mdb);;Alle Dateien (*)");
+}
+
 void cmdImport_Click(QWidget *parent, OrvProgressBar *pbarImport, DiabassHost &host)
 {
     if (g_importRunning)
         return;
-    const QString path = FileDialog::getOpenFileName(
-        parent, QStringLiteral("Import"), QString(),
-        QStringLiteral("Csv-Import (*.csv *.txt);;GlucoControl-Import (GlucoControl.mdb);;Alle Dateien (*)"));
+    const QString path =
+        FileDialog::getOpenFileName(parent, QStringLiteral("Import"), QString(), ImportFileFilter());
     if (path.isEmpty())
         return;
     const ImportKind kind = ImportKindOf(path);

@@ -39,5 +39,7 @@ class DiabassHost : public QObject
     QString m_offered; // paths already offered in this run, each followed by CR LF
 };
 
+// The file dialog's filters: "Csv-Import", "GlucoControl-Import", "Alle Dateien".
+QString ImportFileFilter();
 // The import button: file dialog, then the CSV/OneTouch, GlucoControl or DIABASS path.
 void cmdImport_Click(QWidget *parent, OrvProgressBar *pbarImport, DiabassHost &host);
