@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
       libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-      clang-format qt6-svg-dev
+      clang-format qt6-svg-dev mdbtools-dev
       xvfb xauth fonts-dejavu-core fonts-liberation2)
 missing=()
 for p in "${pkgs[@]}"; do
