@@ -226,25 +226,28 @@ ImportOutcome importCsv(const QString &path, const QString &dataDirectory, const
         return canceled(records);
     const bool round5 = ValueSettings().roundTo5Minutes;
     ImportCollector collector(CompressMinutes());
-    const auto field = [&](const char *name) {
-        return CleanImportField(file.GetValue(QString::fromLatin1(name)));
-    };
+    // Columns looked up once; a missing one reads as empty (column 0).
+    const auto column = [&](const char *name) { return file.ColumnOf(QString::fromLatin1(name)); };
+    const int cDay = column("DAY"), cTime = column("TIME"), cBg = column("BG_LEVEL"),
+              cBolus = column("BOLUS"), cBasal = column("BASAL"), cBe = column("CH_BE_KHE"),
+              cPressure = column("BLOODPRESSURE"), cKetone = column("KETONE"), cRemark = column("REMARK");
+    const auto field = [&](int c) { return CleanImportField(file.GetValue(c)); };
     qint64 n = 0;
     for (; !file.Eof(); file.MoveNext()) {
         if (file.Fields().size() == 1 && file.Fields()[0].trimmed().isEmpty())
             continue; // blank line
         step(cb, ++n, records);
-        const QDate date = ParseImportDay(field("DAY"));
+        const QDate date = ParseImportDay(field(cDay));
         if (!date.isValid())
             continue;
-        QString time = field("TIME");
+        QString time = field(cTime);
         if (!time.isEmpty())
             time = FormatTime(time, round5);
-        collector.collect(date, time, field("BG_LEVEL"), FieldGlucose);
-        collector.collect(date, time, RoundedImportNumber(field("BOLUS")), FieldBolus);
-        collector.collect(date, time, RoundedImportNumber(field("BASAL")), FieldBasal);
-        collector.collect(date, time, RoundedImportNumber(field("CH_BE_KHE")), FieldBE);
-        const QString pressure = field("BLOODPRESSURE");
+        collector.collect(date, time, field(cBg), FieldGlucose);
+        collector.collect(date, time, RoundedImportNumber(field(cBolus)), FieldBolus);
+        collector.collect(date, time, RoundedImportNumber(field(cBasal)), FieldBasal);
+        collector.collect(date, time, RoundedImportNumber(field(cBe)), FieldBE);
+        const QString pressure = field(cPressure);
         const qsizetype slash = pressure.indexOf(QLatin1Char('/'));
         if (slash < 0) {
             collector.collect(date, time, pressure, FieldSystolic);
@@ -252,8 +255,8 @@ ImportOutcome importCsv(const QString &path, const QString &dataDirectory, const
             collector.collect(date, time, pressure.left(slash).trimmed(), FieldSystolic);
             collector.collect(date, time, pressure.mid(slash + 1).trimmed(), FieldDiastolic);
         }
-        collector.collect(date, time, field("KETONE"), FieldKetone);
-        collector.collect(date, time, cleanRemark(file.GetValue(QStringLiteral("REMARK"))), FieldRemark);
+        collector.collect(date, time, field(cKetone), FieldKetone);
+        collector.collect(date, time, cleanRemark(file.GetValue(cRemark)), FieldRemark);
     }
     file.CloseFile();
     return writeDays(collector, dataDirectory, records, QString::fromLatin1(kImportSuccess), failurePrefix);

@@ -102,6 +102,7 @@ QVector<ImportRecord> ImportCollector::sorted() const
 QVector<ImportSheet> BuildImportSheets(const QVector<ImportRecord> &sorted)
 {
     QVector<ImportSheet> sheets;
+    sheets.reserve(sorted.size() / 4 + 1);
     ImportSheet cur;
     int counter = 0;
     for (const ImportRecord &r : sorted) {

@@ -183,6 +183,12 @@ QString cImportCSV::GetValue(const QString &ptColNameOrIndex) const
     return {};
 }
 
+int cImportCSV::ColumnOf(const QString &name) const
+{
+    const auto it = m_header.constFind(name.trimmed().toUpper());
+    return it == m_header.constEnd() ? 0 : it.value() + 1;
+}
+
 void cImportCSV::CloseFile()
 {
     m_open = false;

@@ -52,6 +52,8 @@ class cImportCSV : public cIImport
     const QStringList &Lines() const { return m_lines; }
     // Current record's fields.
     const QStringList &Fields() const { return m_fields; }
+    // 1-based column of a header name (any case); 0 when there is none.
+    int ColumnOf(const QString &name) const;
     // Splits one line as the reader does.
     QStringList SplitLine(const QString &line) const;
 
