@@ -6,14 +6,6 @@
 
 namespace
 {
-QString row(std::initializer_list<const char *> cells)
-{
-    DayRow r;
-    int i = 0;
-    for (const char *c : cells)
-        r[i++] = QString::fromUtf8(c);
-    return JoinRow(r);
-}
 QByteArray section(const char *name, const QStringList &records, const char *entries = nullptr)
 {
     QString s =

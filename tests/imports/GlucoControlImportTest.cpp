@@ -5,14 +5,6 @@
 
 namespace
 {
-QString row(std::initializer_list<const char *> cells)
-{
-    DayRow r;
-    int i = 0;
-    for (const char *c : cells)
-        r[i++] = QString::fromUtf8(c);
-    return JoinRow(r);
-}
 QDateTime at(int day, int h, int m)
 {
     return QDateTime(QDate(2004, 4, day), QTime(h, m));

@@ -7,14 +7,6 @@
 
 namespace
 {
-QString row(std::initializer_list<const char *> cells)
-{
-    DayRow r;
-    int i = 0;
-    for (const char *c : cells)
-        r[i++] = QString::fromUtf8(c);
-    return JoinRow(r);
-}
 QByteArray csv(const char *text)
 {
     return QByteArray(text).replace("\n", "\r\n");

@@ -6,6 +6,16 @@
 #include "store/MonthFile.h"
 #include "store/Settings.h"
 
+// A stored row from its first cells ("" for an empty cell), each followed by "#".
+inline QString row(std::initializer_list<const char *> cells)
+{
+    DayRow r;
+    int i = 0;
+    for (const char *c : cells)
+        r[i++] = QString::fromUtf8(c);
+    return JoinRow(r);
+}
+
 class ImportFixture : public DiaryFixture
 {
   protected:

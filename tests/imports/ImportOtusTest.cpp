@@ -24,14 +24,6 @@ QByteArray otusHead(const char *order)
     return QByteArray("\"ONETOUCH Ultra export\"\r\n\"x\"\r\n\"y\"\r\n\"") + order +
            "\"\r\n\"a\"\r\n\"b\"\r\n\"c\"\r\n";
 }
-QString row(std::initializer_list<const char *> cells)
-{
-    DayRow r;
-    int i = 0;
-    for (const char *c : cells)
-        r[i++] = QString::fromUtf8(c);
-    return JoinRow(r);
-}
 } // namespace
 
 class ImportOtusTest : public ImportFixture
