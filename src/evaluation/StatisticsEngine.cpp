@@ -517,7 +517,8 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
     const bool interpolate = in.interpolationInEffect();
     out.interpolated = interpolate;
     const bool needTimes = !slot.allDay || interpolate || in.chartType != 0;
-    const bool collectPoints = in.chartType != 0;
+    // The pie and the ranges view need no single points.
+    const bool collectPoints = in.chartType != 0 && in.chartType != 5;
     const bool shiftAfterMidnight = in.chartType == 3 || in.chartType == 4;
     const DefaultTimes defaultTimes(in.defaultTimes);
     // Room for a full sheet a day (the usual diary) up to ten years: one block of memory filled
@@ -646,6 +647,8 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
     r.StatAnzahl = n;
     r.StatHbA1c = RoundHalfUp(hba1c, 1);
     KonsensSetzen(in, n, T / double(n), bands, daysWithReadings, r);
+    std::copy(bands.begin(), bands.end(), std::begin(out.baender));
+    out.sensorDaten = r.StatTirSensor;
     return true;
 }
 

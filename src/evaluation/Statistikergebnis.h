@@ -71,11 +71,13 @@ struct StatDatenpunkt {
 
 // Everything a run produces besides the result record.
 struct StatistikDaten {
-    bool werteVorhanden = true;    // pbWerteVorhanden
-    bool printHbA1c = false;       // pbPrintHbA1c: slot "Alle Zeiten"
-    bool interpolated = false;     // interpolation was in effect
-    int interpolatedValues = 0;    // m
-    int klassen[4] = {0, 0, 0, 0}; // C0..C3
+    bool werteVorhanden = true;             // pbWerteVorhanden
+    bool printHbA1c = false;                // pbPrintHbA1c: slot "Alle Zeiten"
+    bool interpolated = false;              // interpolation was in effect
+    int interpolatedValues = 0;             // m
+    int klassen[4] = {0, 0, 0, 0};          // C0..C3
+    long long baender[5] = {0, 0, 0, 0, 0}; // readings per consensus band, lowest first
+    bool sensorDaten = false;               // StatTirSensor of the run
     // The counted readings for the charts (not for the pie); StatDatenpunkteTexte gives the
     // classic text form.
     std::vector<StatDatenpunkt> punkte;
