@@ -1021,6 +1021,29 @@ int KuchenKlasseBei(const DiagrammDaten &d, double x, double y)
     return -1;
 }
 
+int AgpBinBei(const DiagrammDaten &d, double x, double y)
+{
+    if (d.art != DiagrammArt::Agp || d.agp.empty() || y < 180 || y > d.H - 360 || d.W <= 480)
+        return -1;
+    const double minute = (x - 360) / ((d.W - 480) / 1440.0);
+    if (minute < 0 || minute >= 1440)
+        return -1;
+    const size_t i = std::min(d.agp.size() - 1, size_t(minute / 15));
+    return d.agp[i].offen ? -1 : int(i);
+}
+
+QString AgpBinText(const DiagrammDaten &d, const AgpPunkt &p)
+{
+    auto time = [](int m) { return FormatTime(QString::asprintf("%02d:%02d", (m / 60) % 24, m % 60)); };
+    return time(p.minute) + QStringLiteral(" - ") + time(p.minute + 15) + QStringLiteral(" (n = ") +
+           QString::number(p.n) + QStringLiteral(")\n") + GetLanguageText(KonsensText::Median) +
+           QLatin1Char(' ') + shortValue(p.p50) + QLatin1Char(' ') + d.unit + QLatin1Char('\n') +
+           GetLanguageText(KonsensText::Band25bis75) + QStringLiteral(": ") + shortValue(p.p25) +
+           QStringLiteral(" - ") + shortValue(p.p75) + QLatin1Char('\n') +
+           GetLanguageText(KonsensText::Band5bis95) + QStringLiteral(": ") + shortValue(p.p5) +
+           QStringLiteral(" - ") + shortValue(p.p95);
+}
+
 QString HbA1cHinweis(const Statistikergebnis &r, bool showHbA1c)
 {
     QString t = GetLanguageText(118);
@@ -1049,6 +1072,15 @@ DiagrammHover DiagrammHoverBei(const DiagrammDaten &d, const Statistikergebnis &
         if (j >= 0) {
             h.kind = QStringLiteral("pie");
             h.text = GetLanguageText(70 + j);
+        }
+        return h;
+    }
+    if (d.art == DiagrammArt::Agp) {
+        const int i = AgpBinBei(d, x, y);
+        if (i >= 0) {
+            h.kind = QStringLiteral("point");
+            h.text = AgpBinText(d, d.agp[size_t(i)]);
+            h.punkt = i;
         }
         return h;
     }

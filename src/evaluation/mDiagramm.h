@@ -187,6 +187,10 @@ QString DatenpunktText(const DiagrammDaten &d, const Datenpunkt &p);
 // Pie: the class under the mouse by its legend dot or its wedge (-1: none).
 int KuchenKlasseBei(const DiagrammDaten &d, double x, double y);
 
+// AGP: the quarter hour under the mouse when it has figures (-1: none), and its text.
+int AgpBinBei(const DiagrammDaten &d, double x, double y);
+QString AgpBinText(const DiagrammDaten &d, const AgpPunkt &p);
+
 struct DiagrammHover {
     QString kind; // "strip", "pie", "point", "none"
     QString text;

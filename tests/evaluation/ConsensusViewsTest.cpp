@@ -1,4 +1,5 @@
 // The ranges and AGP views on the statistics page, and the doctor's PDF report.
+#include "StatTestHelpers.h"
 #include "common/TestSeams.h"
 #include "evaluation/DoctorReport.h"
 #include "evaluation/KonsensTexte.h"
@@ -25,17 +26,6 @@
 
 namespace
 {
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (fi.isDir())
-            copyTree(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-        else
-            QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-    }
-}
 
 void shot(const QImage &image, const QString &name)
 {
@@ -166,6 +156,16 @@ TEST_F(ConsensusFixture, ButtonsSelectTheViewsAndTheAgpIsTheCommandLinesData)
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QJsonObject want = QJsonDocument::fromJson(golden.readAll()).object();
     EXPECT_EQ(mine.value("bins").toArray(), want.value("bins").toArray());
+
+    // The mouse over a quarter hour shows its figures; below the axis the strip text as usual.
+    const DiagrammDaten &agp = page.diagramm();
+    const double x = 360 + (agp.W - 480) / 1440.0 * (8 * 60 + 7.5);
+    const DiagrammHover over = DiagrammHoverBei(agp, page.ergebnis(), true, x, agp.H / 2.0);
+    EXPECT_EQ(over.kind, "point");
+    EXPECT_EQ(over.punkt, 32);
+    EXPECT_TRUE(over.text.startsWith("08:00 - 08:15 (n = ")) << over.text.toStdString();
+    EXPECT_TRUE(over.text.contains(GetLanguageText(KonsensText::Median) + QLatin1Char(' ')));
+    EXPECT_EQ(DiagrammHoverBei(agp, page.ergebnis(), true, x, agp.H - 100).kind, "strip");
 
     page.findChild<QToolButton *>(QStringLiteral("cmdZoom"))->click();
     ASSERT_NE(page.zoomWindow(), nullptr);

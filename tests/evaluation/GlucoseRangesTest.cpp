@@ -8,25 +8,6 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-namespace
-{
-
-struct RunOut {
-    Statistikergebnis r;
-    StatistikDaten data;
-    bool values = false;
-};
-
-RunOut run(const TestDiary &diary, const StatistikEingabe &in)
-{
-    RunOut res;
-    DiaryMonthReader reader(diary.dir);
-    res.values = StatistikBerechnen(in, reader, res.r, res.data);
-    return res;
-}
-
-} // namespace
-
 TEST(GlucoseBands, BoundariesInBothUnits)
 {
     struct Case {
@@ -162,7 +143,7 @@ TEST(GlucoseBands, RunFillsTheFiguresFromCountedReadingsOnly)
     StatistikEingabe in = testInput(d, d.addDays(3)); // four calendar days
     in.bolusActionHours = 4;
     in.interpolate = true;
-    const RunOut res = run(diary, in);
+    const RunResult res = run(diary, in);
     ASSERT_TRUE(res.values);
     ASSERT_GT(res.data.interpolatedValues, 0);
     const long long want[5] = {1, 1, 2, 1, 1};
@@ -221,7 +202,7 @@ TEST(GlucoseBands, MmolProfileClassifiesAfterConversion)
     StatistikEingabe in = testInput(d, d.addDays(1));
     in.unit = "mmol/l";
     in.convertUnits = true;
-    const RunOut res = run(diary, in);
+    const RunResult res = run(diary, in);
     const long long want[5] = {0, 0, 2, 2, 0};
     for (int b = 0; b < 5; ++b)
         EXPECT_EQ(res.r.StatTirAnzahl[b], want[b]) << b;

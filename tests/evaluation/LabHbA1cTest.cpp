@@ -110,6 +110,7 @@ TEST_F(LabFixture, ComparesEachResultWithTheNinetyDaysBefore)
 
 TEST_F(LabFixture, DiagnosisPageListsTheNewestFirst)
 {
+    const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     DiagnosisPage page;
     page.resize(700, 600);
@@ -129,5 +130,5 @@ TEST_F(LabFixture, DiagnosisPageListsTheNewestFirst)
     EXPECT_EQ(table->item(0, 2)->text(), "7,1 %");
     EXPECT_EQ(table->item(0, 4)->text(), "+0,3 / GMI +0,4");
     EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("lblKeinLaborHbA1c"))->isVisible());
-    QLocale::setDefault(QLocale::c());
+    QLocale::setDefault(before);
 }
