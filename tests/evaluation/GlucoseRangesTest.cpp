@@ -3,8 +3,10 @@
 #include "StatTestHelpers.h"
 #include "evaluation/DiaryMonthReader.h"
 #include "evaluation/StatisticsRun.h"
+#include "evaluation/mDiagramm.h"
 #include "store/mGlobSub.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -206,4 +208,45 @@ TEST(GlucoseBands, MmolProfileClassifiesAfterConversion)
     const long long want[5] = {0, 0, 2, 2, 0};
     for (int b = 0; b < 5; ++b)
         EXPECT_EQ(res.r.StatTirAnzahl[b], want[b]) << b;
+}
+
+TEST(GlucoseBands, ChartDataOfBothViews)
+{
+    StatistikEingabe in = testInput(QDate(2024, 3, 1), QDate(2024, 3, 7));
+    in.unit = "mmol/l";
+    StatistikDaten data;
+    for (int i = 0; i < 5; ++i)
+        data.punkte.push_back({1 + i, 8, 3 * i, 5.0 + i * 0.5});
+    data.baender[2] = 3;
+    data.baender[3] = 1;
+    DiagrammOptionen opt;
+    opt.unit = in.unit;
+    opt.zielVon = 4.4;
+    opt.zielBis = 8.9;
+
+    // AGP figures go out in mg/dl whatever the chart's unit: 6.0 mmol/l is 108.1 mg/dl.
+    const DiagrammDaten agp = BaueDiagramm(DiagrammArt::Agp, 9000, 6000, in, data, opt);
+    ASSERT_EQ(agp.agp.size(), size_t(kAgpBins));
+    EXPECT_DOUBLE_EQ(agp.agp[32].p50, 6.0);
+    EXPECT_GT(agp.yZielVon, agp.yZielBis); // the target band lies between the axis lines
+    const QJsonObject o = DiagrammJson(agp, "agp");
+    const QJsonArray bins = o.value("bins").toArray();
+    ASSERT_EQ(bins.size(), kAgpBins);
+    EXPECT_EQ(bins[32].toObject().value("minute").toInt(), 480);
+    EXPECT_EQ(bins[32].toObject().value("n").toInt(), 5);
+    EXPECT_DOUBLE_EQ(bins[32].toObject().value("p50").toDouble(), 108.1);
+    EXPECT_TRUE(bins[31].toObject().value("p50").isNull());
+    EXPECT_EQ(o.value("binsUnit").toString(), "mg/dl");
+
+    // The bar: very high on top, parts in proportion to the shown percentages.
+    const DiagrammDaten bar = BaueDiagramm(DiagrammArt::Zielbereiche, 9000, 6000, in, data, opt);
+    EXPECT_EQ(bar.baender[2].tenths, 750);
+    EXPECT_EQ(bar.baender[3].tenths, 250);
+    EXPECT_DOUBLE_EQ(bar.baender[0].y2, bar.barBottom);
+    EXPECT_DOUBLE_EQ(bar.baender[4].y1, bar.barTop);
+    EXPECT_NEAR(bar.baender[2].y2 - bar.baender[2].y1, 0.75 * (bar.barBottom - bar.barTop), 1e-9);
+    const QJsonArray bands = DiagrammJson(bar, "ranges").value("bands").toArray();
+    ASSERT_EQ(bands.size(), 5);
+    EXPECT_EQ(bands[2].toObject().value("key").toString(), "TirInRange");
+    EXPECT_DOUBLE_EQ(bands[2].toObject().value("percent").toDouble(), 75.0);
 }
