@@ -285,13 +285,13 @@ TEST_F(EditorTest, NavigationKeys)
     // The list ends with the texts from 3000, after 900 and 901.
     const int last = BuiltInTextIds().last();
     const int beforeLast = BuiltInTextIds().at(BuiltInTextIds().size() - 2);
+    // F7 wraps from the end to the first open entry, F6 backwards from the first open entry to
+    // the last; at the first entry F6 starts from the last.
     const Step steps[] = {
-        {Qt::Key_F4, 1},    {Qt::Key_F5, 1},          {Qt::Key_F9, 2},  {Qt::Key_F10, last},
-        {Qt::Key_F9, last}, {Qt::Key_F5, beforeLast}, {Qt::Key_F7, 5}, // wraps from the end to the first open
-                                                                       // entry
-        {Qt::Key_F7, 30},   {Qt::Key_F7, 812},        {Qt::Key_F6, 30}, {Qt::Key_F6, 5},
-        {Qt::Key_F6, 812},                     // wraps backwards from the first open entry to the last
-        {Qt::Key_F4, 1},    {Qt::Key_F6, 812}, // at the first entry F6 starts from the last
+        {Qt::Key_F4, 1},    {Qt::Key_F5, 1},          {Qt::Key_F9, 2}, {Qt::Key_F10, last},
+        {Qt::Key_F9, last}, {Qt::Key_F5, beforeLast}, {Qt::Key_F7, 5}, {Qt::Key_F7, 30},
+        {Qt::Key_F7, 812},  {Qt::Key_F6, 30},         {Qt::Key_F6, 5}, {Qt::Key_F6, 812},
+        {Qt::Key_F4, 1},    {Qt::Key_F6, 812},
     };
     for (const auto &s : steps) {
         key(s.key);
