@@ -8,6 +8,7 @@
 #include "evaluation/GlucoseRanges.h"
 #include "evaluation/StatisticsProfile.h"
 #include "evaluation/mDiagramm.h"
+#include "store/Settings.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -116,6 +117,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The charts read their options from the settings: an empty program folder of their own.
+    QTemporaryDir home;
+    Paths::SetProgramFolder(home.path() + QStringLiteral("/"));
+    ResetSettingsStore();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,24 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-int GlukoseBandVon(double value, bool mmol)
-{
-    // Readings carry at most two decimals; the hundredth takes away the noise of converted ones.
-    const long long h = std::llround(std::clamp(value, -1e9, 1e9) * 100.0);
-    static constexpr long long mg[4] = {5400, 7000, 18000, 25000};
-    static constexpr long long mm[4] = {300, 390, 1000, 1390};
-    const long long *b = mmol ? mm : mg;
-    if (h < b[0])
-        return 0;
-    if (h < b[1])
-        return 1;
-    if (h <= b[2])
-        return 2;
-    if (h <= b[3])
-        return 3;
-    return 4;
-}
-
 std::array<int, kGlukoseBaender> BandZehntel(const std::array<long long, kGlukoseBaender> &counts)
 {
     std::array<int, kGlukoseBaender> t{};

@@ -14,9 +14,16 @@ enum class GlukoseBand { SehrNiedrig = 0, Niedrig, ImZiel, Hoch, SehrHoch };
 inline constexpr int kGlukoseBaender = 5;
 
 // The band of a reading in the given unit: mg/dl < 54, < 70, <= 180, <= 250, above;
-// mmol/l < 3.0, < 3.9, <= 10.0, <= 13.9, above. Compared to the hundredth, so a converted
-// reading lands where its shown value belongs.
-int GlukoseBandVon(double value, bool mmol);
+// mmol/l < 3.0, < 3.9, <= 10.0, <= 13.9, above. Readings carry at most two decimals: each
+// bound is moved by half a hundredth, so a converted reading (float noise) lands where its
+// shown value belongs. Inline and without branches: the statistics walk calls it per reading.
+inline int GlukoseBandVon(double value, bool mmol)
+{
+    static constexpr double mg[4] = {53.995, 69.995, 180.005, 250.005};
+    static constexpr double mm[4] = {2.995, 3.895, 10.005, 13.905};
+    const double *b = mmol ? mm : mg;
+    return int(value >= b[0]) + int(value >= b[1]) + int(value >= b[2]) + int(value >= b[3]);
+}
 
 // Shown percentages of the band counts in tenths of a percent: each rounded half up, then the
 // difference to 100.0 % given to the band with the most readings (the first of equal ones).
