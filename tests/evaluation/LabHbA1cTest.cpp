@@ -6,6 +6,7 @@
 #include "pump/LabValues.h"
 #include "store/Settings.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
@@ -130,5 +131,8 @@ TEST_F(LabFixture, DiagnosisPageListsTheNewestFirst)
     EXPECT_EQ(table->item(0, 2)->text(), "7,1 %");
     EXPECT_EQ(table->item(0, 4)->text(), "+0,3 / GMI +0,4");
     EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("lblKeinLaborHbA1c"))->isVisible());
+    const QString shots = qEnvironmentVariable("GLYKODO_SHOTS");
+    if (!shots.isEmpty() && QDir().mkpath(shots))
+        page.grab().save(shots + QStringLiteral("/diagnose-labor-hba1c.png"));
     QLocale::setDefault(before);
 }
