@@ -2,12 +2,16 @@
 
 #include "evaluation/DiagnosisPictures.h"
 #include "evaluation/DiaryMonthReader.h"
+#include "evaluation/KonsensTexte.h"
+#include "evaluation/LabHbA1c.h"
+#include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsProfile.h"
 #include "evaluation/frmDiagnoseSettings.h"
 #include "languages/mLanguageText.h"
 #include "pump/frmLaborwerte.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
+#include "store/mGlobSub.h"
 #include "ui/MessageBox.h"
 #include "ui/OrvDate.h"
 
@@ -16,10 +20,13 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -165,7 +172,23 @@ void DiagnosisPage::buildUi()
     connect(m_cboPP, &QComboBox::activated, this, &DiagnosisPage::onPPActivated);
     grid->setColumnStretch(3, 1);
     top->addLayout(grid);
-    top->addStretch(1);
+
+    m_fraLabor = new QGroupBox(frame);
+    m_fraLabor->setObjectName(QStringLiteral("fraLaborHbA1c"));
+    auto *labLayout = new QVBoxLayout(m_fraLabor);
+    m_tblLabor = new QTableWidget(0, 5, m_fraLabor);
+    m_tblLabor->setObjectName(QStringLiteral("tblLaborHbA1c"));
+    m_tblLabor->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblLabor->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tblLabor->verticalHeader()->hide();
+    m_tblLabor->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tblLabor->horizontalHeader()->setStretchLastSection(true);
+    m_tblLabor->setMinimumHeight(90);
+    m_lblKeinLabor = new QLabel(m_fraLabor);
+    m_lblKeinLabor->setObjectName(QStringLiteral("lblKeinLaborHbA1c"));
+    labLayout->addWidget(m_tblLabor);
+    labLayout->addWidget(m_lblKeinLabor);
+    top->addWidget(m_fraLabor, 1);
 
     auto *buttons = new QHBoxLayout;
     m_cmdAktualisieren = new QPushButton(frame);
@@ -188,6 +211,7 @@ void DiagnosisPage::buildUi()
     connect(m_cmdLaborwerte, &QPushButton::clicked, this, [this] {
         frmLaborwerte dlg(Paths::DataDirectory(), this);
         dlg.exec();
+        fillLabComparison();
     });
     connect(m_cmdHilfe, &QToolButton::clicked, this, &DiagnosisPage::help);
 }
@@ -208,6 +232,56 @@ void DiagnosisPage::applyTexts()
     m_cmdHilfe->setToolTip(GetLanguageText(212));
     fillCombo(m_cboZeitraum, kZeitraumText, kDiagZeitraeume, kDiagDreiMonate);
     fillCombo(m_cboPP, kPPText, 4, kDiagPPAlleWerte);
+    m_fraLabor->setTitle(GetLanguageText(KonsensText::LaborVergleich));
+    m_tblLabor->setHorizontalHeaderLabels(
+        {GetLanguageText(KonsensText::Datum), GetLanguageText(KonsensText::LaborWert),
+         GetLanguageText(KonsensText::Geschaetzt90), GetLanguageText(KonsensText::Gmi90),
+         GetLanguageText(KonsensText::Differenz)});
+    m_lblKeinLabor->setText(GetLanguageText(KonsensText::KeinLaborHbA1c));
+}
+
+void DiagnosisPage::fillLabComparison()
+{
+    const QString dir = Paths::DataDirectory();
+    QVector<HbA1cVergleich> rows;
+    {
+        const WaitCursor wait;
+        rows = HbA1cVergleichen(StatProfilLesen(dir), dir);
+    }
+    m_tblLabor->setRowCount(0);
+    m_tblLabor->setVisible(!rows.isEmpty());
+    m_lblKeinLabor->setVisible(rows.isEmpty());
+    auto signedTenth = [](double v) { return (v > 0 ? QStringLiteral("+") : QString()) + StatZahl(v, 1); };
+    auto cell = [](const QString &text, bool right) {
+        auto *item = new QTableWidgetItem(text);
+        if (right)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return item;
+    };
+    // Newest first: the latest result is the one the patient asks about.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const HbA1cVergleich &v = *it;
+        const int row = m_tblLabor->rowCount();
+        m_tblLabor->insertRow(row);
+        m_tblLabor->setItem(row, 0, cell(ShortDateText(v.labor.date), false));
+        QString lab = v.labor.value + QLatin1Char(' ') + v.labor.unit;
+        if (v.labor.percent && v.labor.unit.trimmed() != QLatin1String("%"))
+            lab += QStringLiteral(" (") + StatZahl(*v.labor.percent, 1) + QStringLiteral(" %)");
+        m_tblLabor->setItem(row, 1, cell(lab, true));
+        const QString none = QStringLiteral("-");
+        m_tblLabor->setItem(row, 2,
+                            cell(v.estimate ? StatZahl(*v.estimate, 1) + QStringLiteral(" %") : none, true));
+        m_tblLabor->setItem(row, 3, cell(v.gmi ? StatZahl(*v.gmi, 1) + QStringLiteral(" %") : none, true));
+        QString diff;
+        if (!v.labor.percent)
+            diff = GetLanguageText(KonsensText::AndereEinheit, v.labor.unit);
+        else if (v.diffEstimate)
+            diff = signedTenth(*v.diffEstimate) +
+                   (v.diffGmi ? QStringLiteral(" / GMI ") + signedTenth(*v.diffGmi) : QString());
+        else
+            diff = none;
+        m_tblLabor->setItem(row, 4, cell(diff, false));
+    }
 }
 
 void DiagnosisPage::setDates(const DiagPerioden &p)
@@ -314,6 +388,7 @@ void DiagnosisPage::analyse()
     }
     m_imgSmiley[3]->setProperty("Tag", m_result.smiley4Tag.toString());
 
+    fillLabComparison();
     if (!g_therapyNoticeShown) {
         g_therapyNoticeShown = true;
         MessageBox::warning(this, GetLanguageText(198));

@@ -11,6 +11,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTableWidget;
+class QGroupBox;
 class QToolButton;
 
 class DiagnosisPage : public QWidget
@@ -42,6 +44,8 @@ class DiagnosisPage : public QWidget
     void help();
     void settings();
     QCheckBox *statisticsHbA1c() const;
+    // Lab HbA1c against the estimate and GMI of the 90 days before each lab date.
+    void fillLabComparison();
 
     DiagnoseErgebnis m_result;
     bool m_hasResult = false;
@@ -66,4 +70,7 @@ class DiagnosisPage : public QWidget
     QPushButton *m_cmdEinstellungen = nullptr;
     QPushButton *m_cmdLaborwerte = nullptr;
     QToolButton *m_cmdHilfe = nullptr;
+    QGroupBox *m_fraLabor = nullptr;
+    QTableWidget *m_tblLabor = nullptr;
+    QLabel *m_lblKeinLabor = nullptr;
 };

@@ -118,13 +118,26 @@ QPainterCanvas::QPainterCanvas(QPaintDevice *device, TextFace face) : m_device(d
     setFont(QStringLiteral("MS Sans Serif"), 8);
 }
 
+QPainterCanvas::QPainterCanvas(QPainter *shared, const QRect &area, TextFace face)
+    : m_shared(shared), m_face(face), m_widthPx(qMax(1, area.width())), m_heightPx(qMax(1, area.height()))
+{
+    m_shared->save();
+    m_shared->translate(area.topLeft());
+    m_shared->setClipRect(QRect(0, 0, m_widthPx, m_heightPx));
+    setFont(QStringLiteral("MS Sans Serif"), 8);
+}
+
 QPainterCanvas::~QPainterCanvas()
 {
     finish();
+    if (m_shared)
+        m_shared->restore();
 }
 
 QPainter &QPainterCanvas::painter()
 {
+    if (m_shared)
+        return *m_shared;
     if (!m_painter)
         m_painter = std::make_unique<QPainter>();
     if (!m_painter->isActive()) {
@@ -155,6 +168,11 @@ QColor QPainterCanvas::toQColor(CanvasColor c)
 void QPainterCanvas::clear()
 {
     QPainter &p = painter();
+    if (m_shared) {
+        // Part of a page: vector devices know no composition modes, and nothing lies below.
+        p.fillRect(QRect(0, 0, m_widthPx, m_heightPx), toQColor(m_back));
+        return;
+    }
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(QRect(0, 0, m_widthPx, m_heightPx), toQColor(m_back));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -24,6 +24,9 @@ class QPainterCanvas : public Canvas
     explicit QPainterCanvas(const QImage &image, TextFace face = TextFace::System);
     // Draws on a device that outlives the canvas; its size in pixels is the device's.
     explicit QPainterCanvas(QPaintDevice *device, TextFace face = TextFace::System);
+    // Draws through a painter someone else holds, inside `area` (pixels of its device): one
+    // part of a page. The painter is left as it was when the canvas goes.
+    QPainterCanvas(QPainter *shared, const QRect &area, TextFace face = TextFace::System);
     ~QPainterCanvas() override;
     QPainterCanvas(const QPainterCanvas &) = delete;
     QPainterCanvas &operator=(const QPainterCanvas &) = delete;
@@ -62,6 +65,7 @@ class QPainterCanvas : public Canvas
     QImage m_image;
     QPaintDevice *m_device = nullptr;
     std::unique_ptr<QPainter> m_painter;
+    QPainter *m_shared = nullptr;
     TextFace m_face;
     int m_widthPx = 1, m_heightPx = 1;
     std::optional<QFont> m_font; // system face only: a QFont needs the font system

@@ -1,6 +1,8 @@
 #include "evaluation/StatisticsDrawing.h"
 
 #include "evaluation/DiaryMonthReader.h"
+#include "evaluation/GlucoseRanges.h"
+#include "evaluation/KonsensTexte.h"
 #include "languages/mLanguageText.h"
 #include "store/mGlobSub.h"
 
@@ -12,6 +14,20 @@ namespace
 QString perDay(double sum, int days)
 {
     return StatZahl(days > 0 ? sum / days : 0.0, 1);
+}
+
+QString zielText(const BandZiel &z)
+{
+    return GetLanguageText(KonsensText::Ziel, (z.below ? QStringLiteral("< ") : QStringLiteral("> ")) +
+                                                  StatZahl(z.limitTenths / 10.0, 0) + QStringLiteral(" %"));
+}
+
+bool zielErfuellt(const BandZiel &z, const std::array<int, kGlukoseBaender> &tenths)
+{
+    int sum = 0;
+    for (int b = z.fromBand; b <= z.toBand; ++b)
+        sum += tenths[size_t(b)];
+    return z.below ? sum < z.limitTenths : sum > z.limitTenths;
 }
 
 } // namespace
@@ -165,6 +181,126 @@ void DrawZentrierterText(Canvas &c, const QString &text, bool clearFirst)
     c.printText(x, y, text);
 }
 
+QList<ZielbereichZeile> ZielbereichZeilen(const StatistikEingabe &in, const Statistikergebnis &r)
+{
+    std::array<int, kGlukoseBaender> tenths{};
+    for (int b = 0; b < kGlukoseBaender; ++b)
+        tenths[size_t(b)] = int(std::lround(r.tirProzent(b) * 10));
+    const auto &ziele = BandZiele();
+    auto bandRow = [&](int b) {
+        ZielbereichZeile z;
+        z.band = b;
+        z.label = BandName(b) + QLatin1Char(' ') + BandGrenzen(b, in.unit) + QLatin1Char(' ') + in.unit;
+        z.value = ProzentText(tenths[size_t(b)]);
+        for (const BandZiel &g : ziele)
+            if (g.fromBand == b && g.toBand == b) {
+                z.target = zielText(g);
+                z.met = zielErfuellt(g, tenths);
+            }
+        return z;
+    };
+    auto sumRow = [&](int from, int to, int text) {
+        ZielbereichZeile z;
+        z.label = GetLanguageText(text);
+        z.indent = true;
+        int sum = 0;
+        for (int b = from; b <= to; ++b)
+            sum += tenths[size_t(b)];
+        z.value = ProzentText(sum);
+        for (const BandZiel &g : ziele)
+            if (g.fromBand == from && g.toBand == to) {
+                z.target = zielText(g);
+                z.met = zielErfuellt(g, tenths);
+            }
+        return z;
+    };
+    QList<ZielbereichZeile> rows;
+    rows << bandRow(4) << bandRow(3) << sumRow(3, 4, KonsensText::SummeHoch) << bandRow(2)
+         << sumRow(0, 1, KonsensText::SummeNiedrig) << bandRow(1) << bandRow(0);
+    ZielbereichZeile gmi;
+    gmi.label = GetLanguageText(KonsensText::Gmi);
+    gmi.value = r.StatGmi ? StatZahl(*r.StatGmi, 1) + QStringLiteral(" %") : QStringLiteral("-");
+    rows << gmi;
+    if (!r.StatTirSensor) {
+        ZielbereichZeile note;
+        note.label = GetLanguageText(KonsensText::GmiSensorHinweis);
+        note.indent = true;
+        rows << note;
+    }
+    ZielbereichZeile cv;
+    cv.label = GetLanguageText(KonsensText::Cv);
+    cv.value = r.StatCv ? StatZahl(*r.StatCv, 1) + QStringLiteral(" %") : QStringLiteral("-");
+    cv.target =
+        GetLanguageText(KonsensText::ZielHoechstens, StatZahl(kCvZielProzent, 0) + QStringLiteral(" %"));
+    cv.met = !r.StatCv || *r.StatCv <= kCvZielProzent;
+    rows << cv;
+    ZielbereichZeile perDay;
+    perDay.label = GetLanguageText(KonsensText::MesswerteProTag);
+    perDay.value = r.StatReadingsPerDay ? StatZahl(*r.StatReadingsPerDay, 1) : QStringLiteral("-");
+    rows << perDay;
+    ZielbereichZeile days;
+    days.label = GetLanguageText(KonsensText::TageMitWerten);
+    days.value = r.StatDaysWithReadings ? QString::number(*r.StatDaysWithReadings) : QStringLiteral("-");
+    rows << days;
+    return rows;
+}
+
+void ZeichneZielbereiche(Canvas &c, const StatistikEingabe &in, const Statistikergebnis &r,
+                         const DiagrammDaten &d)
+{
+    const QList<ZielbereichZeile> rows = ZielbereichZeilen(in, r);
+    const QString heading =
+        GetLanguageText(r.StatTirSensor ? KonsensText::ZeitInBereichen : KonsensText::MesswerteInBereichen);
+    const int left = int(std::lround(d.barX2)) + 240;
+    const int gap = 180, indent = 240;
+    // The largest face whose rows fit beside the bar.
+    int labelW = 0, valueW = 0, lineH = 0;
+    double pt = 12;
+    for (; pt > 5; pt -= 0.5) {
+        c.setFont(QStringLiteral("MS Sans Serif"), pt);
+        int targetW = 0;
+        labelW = valueW = 0;
+        for (const ZielbereichZeile &z : rows) {
+            labelW = std::max(labelW, c.textWidth(z.label) + (z.indent ? indent : 0));
+            valueW = std::max(valueW, c.textWidth(z.value));
+            targetW = std::max(targetW, c.textWidth(z.target));
+        }
+        lineH = c.textHeight(QStringLiteral("Ag")) * 5 / 4;
+        const int widthNeeded = left + labelW + gap + valueW + gap + targetW;
+        const int heightNeeded = int(rows.size() + 2) * lineH;
+        if (widthNeeded <= c.width() - 60 && heightNeeded <= c.height() - 30)
+            break;
+    }
+    DrawZielbereichBalken(c, d);
+    c.setFont(QStringLiteral("MS Sans Serif"), pt, true);
+    c.setForeColor(kCanvasBlack);
+    c.printText(15, std::max(15, int(std::lround(d.barTop)) - lineH - 30), heading);
+    int y = int(std::lround(d.barTop));
+    const int swatch = lineH * 3 / 5;
+    for (const ZielbereichZeile &z : rows) {
+        const bool missed = !z.met;
+        c.setFont(QStringLiteral("MS Sans Serif"), pt, missed || z.band == 2);
+        c.setForeColor(kCanvasBlack);
+        int x = left + (z.indent ? indent : 0);
+        if (z.band >= 0) {
+            const int sy = y + (lineH - swatch) / 2 - lineH / 10;
+            c.box(left - swatch - 90, sy, left - 90, sy + swatch, BandFarbe(z.band), true);
+            c.box(left - swatch - 90, sy, left - 90, sy + swatch, kCanvasBlack, false);
+        }
+        c.printText(x, y, z.label);
+        const int valueRight = left + labelW + gap + valueW;
+        c.setForeColor(missed ? kCanvasDarkRed : kCanvasBlack);
+        c.printText(valueRight - c.textWidth(z.value), y, z.value);
+        if (!z.target.isEmpty())
+            c.printText(valueRight + gap, y, z.target);
+        y += lineH;
+        // A little air between the bands and the other figures.
+        if (z.band == 0)
+            y += lineH / 2;
+    }
+    c.setForeColor(kCanvasBlack);
+}
+
 DiagrammDaten StatistikDiagramm(int W, int H, const StatistikEingabe &in, const StatistikDaten &data,
                                 const DiagrammKontext &kontext)
 {
@@ -193,6 +329,10 @@ DiagrammDaten ZeichneStatistiken(Canvas &c, const StatistikEingabe &in, const St
     c.clear();
     if (in.chartType == 2) {
         ZeichneStatistikTabelle(c, in, r);
+        return d;
+    }
+    if (d.art == DiagrammArt::Zielbereiche) {
+        ZeichneZielbereiche(c, in, r, d);
         return d;
     }
     ZeichneDiagramm(c, d);

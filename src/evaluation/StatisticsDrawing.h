@@ -44,6 +44,21 @@ void DrawStatistikTextzeilen(Canvas &canvas, const StatistikEingabe &in, const S
 // A text centred on the picture ("Keine Werte!", "Nicht aktuell!").
 void DrawZentrierterText(Canvas &canvas, const QString &text, bool clearFirst);
 
+// The "Zielbereiche" view: the ranges bar beside each band's share and target, the sums of the
+// low and high bands, GMI, CV and readings a day.
+void ZeichneZielbereiche(Canvas &canvas, const StatistikEingabe &in, const Statistikergebnis &r,
+                         const DiagrammDaten &chart);
+// Its rows, top to bottom. `band` -1: a figure row (sums, GMI, ...).
+struct ZielbereichZeile {
+    int band = -1;
+    QString label;
+    QString value;
+    QString target; // empty: no consensus target
+    bool met = true;
+    bool indent = false; // the sums and notes
+};
+QList<ZielbereichZeile> ZielbereichZeilen(const StatistikEingabe &in, const Statistikergebnis &r);
+
 // The table's rows as label/value/colour, for tests and exports.
 struct StatTabellenzeile {
     QString label;

@@ -1,6 +1,7 @@
 #include "evaluation/StatisticsEngine.h"
 
 #include "evaluation/DiaryMonthReader.h"
+#include "evaluation/GlucoseRanges.h"
 #include "store/Clock.h"
 #include "store/mGlobSub.h"
 
@@ -462,6 +463,43 @@ int periodDays(const StatistikEingabe &in)
     return in.start.isValid() && in.end.isValid() ? int(in.start.daysTo(in.end)) + 1 : 0;
 }
 
+void KonsensLeeren(Statistikergebnis &r)
+{
+    r.StatTirVeryLow.reset();
+    r.StatTirLow.reset();
+    r.StatTirInRange.reset();
+    r.StatTirHigh.reset();
+    r.StatTirVeryHigh.reset();
+    r.StatGmi.reset();
+    r.StatCv.reset();
+    r.StatReadingsPerDay.reset();
+    r.StatDaysWithReadings.reset();
+    std::fill(std::begin(r.StatTirAnzahl), std::end(r.StatTirAnzahl), 0LL);
+    r.StatTirSensor = false;
+}
+
+// `mean`: the counted readings only; interpolated values never enter these figures.
+void KonsensSetzen(const StatistikEingabe &in, int n, double mean,
+                   const std::array<long long, kGlukoseBaender> &bands, int daysWithReadings,
+                   Statistikergebnis &r)
+{
+    const std::array<int, kGlukoseBaender> tenths = BandZehntel(bands);
+    std::optional<double> *const shown[kGlukoseBaender] = {
+        &r.StatTirVeryLow, &r.StatTirLow, &r.StatTirInRange, &r.StatTirHigh, &r.StatTirVeryHigh};
+    for (int i = 0; i < kGlukoseBaender; ++i) {
+        *shown[i] = tenths[size_t(i)] / 10.0;
+        r.StatTirAnzahl[i] = bands[size_t(i)];
+    }
+    r.StatGmi = GmiAusMittelwert(mean, in.unit == kMmol);
+    if (n >= 2)
+        r.StatCv = VariationskoeffizientProzent(r.StatStabw, mean);
+    const int days = periodDays(in);
+    const double perDay = days > 0 ? double(n) / double(days) : 0.0;
+    r.StatReadingsPerDay = RoundHalfUp(perDay, 1);
+    r.StatDaysWithReadings = daysWithReadings;
+    r.StatTirSensor = daysWithReadings >= kSensorTageMin && perDay >= kSensorWerteProTagMin;
+}
+
 // The walk of DrawStatistiken; with `sums` it also collects the table sums of every day.
 bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebnis &r, StatistikDaten &out,
           PeriodSums *sums)
@@ -472,13 +510,15 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
     r.StatHyposLeicht = 0;
     r.StatHyposSchwer = 0;
     r.StatTage = 0;
+    KonsensLeeren(r);
 
     const StatZeitfenster slot = StatZeitfensterAus(in.slotText);
     out.printHbA1c = in.slotIndex == kSlotAlleZeiten;
     const bool interpolate = in.interpolationInEffect();
     out.interpolated = interpolate;
     const bool needTimes = !slot.allDay || interpolate || in.chartType != 0;
-    const bool collectPoints = in.chartType != 0;
+    // The pie and the ranges view need no single points.
+    const bool collectPoints = in.chartType != 0 && in.chartType != 5;
     const bool shiftAfterMidnight = in.chartType == 3 || in.chartType == 4;
     const DefaultTimes defaultTimes(in.defaultTimes);
     // Room for a full sheet a day (the usual diary) up to ten years: one block of memory filled
@@ -494,6 +534,9 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
     double K = 0;
     LueckenInterpolation gaps(in.bolusActionHours);
     long long hyposMild = 0, hyposSevere = 0;
+    const bool mmol = in.unit == kMmol;
+    std::array<long long, kGlukoseBaender> bands{};
+    int daysWithReadings = 0;
 
     if (in.start.isValid() && in.end.isValid()) {
         for (QDate d = in.start; d <= in.end; d = d.addDays(1)) {
@@ -505,6 +548,7 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
             const int ns = day.sheetCount();
             int prevTime = -1;
             int o = 0;
+            const int countedBefore = n;
             for (int k = 0; k <= ns; ++k) {
                 const DiarySheet &sheet = day.sheet(k);
                 if (sheet.glucose.isEmpty())
@@ -547,6 +591,7 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
                               : v < in.grenzwertHoch    ? 2
                                                         : 3;
                     ++out.klassen[cls];
+                    ++bands[size_t(GlukoseBandVon(v, mmol))];
                     if (L == 0 || v < L)
                         L = v;
                     if (v > H)
@@ -569,6 +614,8 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
                         gaps.add(t / 100, v, bolusGiven(boluses[size_t(l)]) ? 1.0 : 0.0);
                 }
             }
+            if (n > countedBefore)
+                ++daysWithReadings;
         }
     }
 
@@ -599,6 +646,9 @@ bool walk(const StatistikEingabe &in, DiaryMonthReader &reader, Statistikergebni
     r.StatMittelwert = RoundHalfUp(M, 1);
     r.StatAnzahl = n;
     r.StatHbA1c = RoundHalfUp(hba1c, 1);
+    KonsensSetzen(in, n, T / double(n), bands, daysWithReadings, r);
+    std::copy(bands.begin(), bands.end(), std::begin(out.baender));
+    out.sensorDaten = r.StatTirSensor;
     return true;
 }
 

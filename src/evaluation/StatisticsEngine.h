@@ -52,7 +52,7 @@ struct StatistikEingabe {
     QString slotText = QStringLiteral("00:00-23:59");
     bool interpolate = false; // "HbA1c interpolieren"
     int bolusActionHours = 0; // action time of the selected bolus insulin
-    int chartType = 2;        // fbyGraf: 0 pie, 1 distribution, 2 table, 3/4 course
+    int chartType = 2;        // fbyGraf: 0 pie, 1 distribution, 2 table, 3/4 course, 5 ranges, 6 AGP
     QString unit = QStringLiteral("mg/dl");
     bool convertUnits = false;    // "BZ-Werte automatisch umrechnen"
     double grenzwertZielVon = 50; // class bounds: target from, target to, "high"

@@ -1,6 +1,8 @@
 #include "evaluation/StatisticsPage.h"
 
 #include "evaluation/DiaryMonthReader.h"
+#include "evaluation/DoctorReport.h"
+#include "evaluation/KonsensTexte.h"
 #include "evaluation/QPainterCanvas.h"
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsRun.h"
@@ -10,6 +12,7 @@
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
 #include "ui/OrvDate.h"
+#include "ui/Shell.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -94,6 +97,45 @@ QIcon chartIcon(int kind)
             path.lineTo(17, 10);
             p.setPen(QPen(QColor(0, 0, 128), 1.5));
             p.drawPath(path);
+            break;
+        }
+        case 5: { // ranges: a stacked bar
+            const QColor cols[5] = {QColor(245, 145, 30), QColor(255, 220, 60), QColor(60, 170, 80),
+                                    QColor(230, 50, 40), QColor(139, 0, 0)};
+            const double ys[6] = {2, 4, 7, 14, 16, 18};
+            for (int i = 0; i < 5; ++i)
+                p.fillRect(QRectF(6, ys[i], 8, ys[i + 1] - ys[i]), cols[i]);
+            p.setPen(QPen(ink, 1));
+            p.drawRect(QRectF(6, 2, 8, 16));
+            break;
+        }
+        case 6: { // AGP: a band around a line
+            QPainterPath outer(QPointF(2, 12));
+            outer.cubicTo(6, 3, 12, 3, 18, 9);
+            outer.lineTo(18, 15);
+            outer.cubicTo(12, 10, 6, 10, 2, 17);
+            outer.closeSubpath();
+            p.fillPath(outer, QColor(160, 185, 230));
+            QPainterPath median(QPointF(2, 14.5));
+            median.cubicTo(6, 6.5, 12, 6.5, 18, 12);
+            p.setPen(QPen(QColor(0, 40, 110), 1.6));
+            p.drawPath(median);
+            break;
+        }
+        case 7: { // PDF: a page with a folded corner
+            p.setPen(QPen(ink, 1.2));
+            QPainterPath page(QPointF(4, 2));
+            page.lineTo(12, 2);
+            page.lineTo(16, 6);
+            page.lineTo(16, 18);
+            page.lineTo(4, 18);
+            page.closeSubpath();
+            p.fillPath(page, Qt::white);
+            p.drawPath(page);
+            p.drawLine(QPointF(12, 2), QPointF(12, 6));
+            p.drawLine(QPointF(12, 6), QPointF(16, 6));
+            p.fillRect(QRectF(6, 9, 8, 2), QColor(192, 0, 0));
+            p.fillRect(QRectF(6, 13, 8, 1.2), ink);
             break;
         }
         case 4: { // zoom: a magnifier
@@ -318,13 +360,13 @@ void StatisticsPage::buildUi()
     m_picture->setObjectName(QStringLiteral("picStatistik"));
     right->addWidget(m_picture, 1);
     auto *bottom = new QHBoxLayout;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         m_cmdGraf[i] = new QToolButton(frame);
         m_cmdGraf[i]->setObjectName(QStringLiteral("cmdGraf"));
         m_cmdGraf[i]->setProperty("index", i);
         m_cmdGraf[i]->setCheckable(true);
         m_cmdGraf[i]->setAutoExclusive(true);
-        m_cmdGraf[i]->setIcon(chartIcon(i));
+        m_cmdGraf[i]->setIcon(chartIcon(i < 4 ? i : i + 1));
         m_cmdGraf[i]->setIconSize(QSize(20, 20));
         bottom->addWidget(m_cmdGraf[i]);
         connect(m_cmdGraf[i], &QToolButton::clicked, this, [this, i] { onChartButton(i); });
@@ -338,6 +380,13 @@ void StatisticsPage::buildUi()
     m_cmdZoom->setIconSize(QSize(20, 20));
     bottom->addWidget(m_cmdZoom);
     connect(m_cmdZoom, &QToolButton::clicked, this, [this] { setZoom(!zoom()); });
+    m_cmdPdf = new QToolButton(frame);
+    m_cmdPdf->setObjectName(QStringLiteral("cmdPdf"));
+    m_cmdPdf->setIcon(chartIcon(7));
+    m_cmdPdf->setIconSize(QSize(20, 20));
+    m_cmdPdf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bottom->addWidget(m_cmdPdf);
+    connect(m_cmdPdf, &QToolButton::clicked, this, &StatisticsPage::onPdf);
     bottom->addStretch(1);
     m_lblAbschnitt = new QLabel(frame);
     m_lblAbschnitt->setObjectName(QStringLiteral("lblAbschnitt"));
@@ -363,11 +412,16 @@ void StatisticsPage::applyTexts()
         m_slots[i]->setText(GetLanguageText(513 + i));
     m_chkHbA1c->setText(GetLanguageText(68));
     m_cmdAktualisieren->setText(GetLanguageText(69));
-    for (int i = 0; i < 4; ++i) {
-        m_cmdGraf[i]->setText(GetLanguageText(119 + i));
-        m_cmdGraf[i]->setToolTip(GetLanguageText(119 + i));
-        m_cmdGraf[i]->setAccessibleName(GetLanguageText(119 + i));
+    for (int i = 0; i < 6; ++i) {
+        const QString t =
+            i < 4 ? GetLanguageText(119 + i) : GetLanguageText(KonsensText::Zielbereiche + i - 4);
+        m_cmdGraf[i]->setText(t);
+        m_cmdGraf[i]->setToolTip(i < 4 ? t : AnsichtTitel(i + 1));
+        m_cmdGraf[i]->setAccessibleName(t);
     }
+    m_cmdPdf->setText(GetLanguageText(KonsensText::PdfKnopf));
+    m_cmdPdf->setToolTip(GetLanguageText(KonsensText::BerichtTitel));
+    m_cmdPdf->setAccessibleName(GetLanguageText(KonsensText::BerichtTitel));
     m_cmdZoom->setToolTip(QStringLiteral("Zoom"));
     m_cmdZoom->setAccessibleName(QStringLiteral("Zoom"));
     updateZoomCaption();
@@ -585,8 +639,7 @@ void StatisticsPage::updateZoomCaption()
 {
     if (!m_zoom)
         return;
-    // The shaded course keeps the course's caption.
-    m_zoom->setWindowTitle(GetLanguageText(119 + std::min(m_chartType, 3)));
+    m_zoom->setWindowTitle(AnsichtTitel(m_chartType));
 }
 
 void StatisticsPage::onHover(const DiagrammHover &hover)
@@ -647,9 +700,11 @@ void StatisticsPage::enterPage()
 
 void StatisticsPage::setChartType(int type)
 {
-    m_chartType = std::clamp(type, 0, 4);
-    for (int i = 0; i < 4; ++i)
-        m_cmdGraf[i]->setChecked(i == std::min(m_chartType, 3));
+    m_chartType = std::clamp(type, 0, kLetzteAnsicht);
+    // The shaded course shares the course's button; the views after it have their own.
+    const int button = m_chartType <= 3 ? m_chartType : m_chartType == 4 ? 3 : m_chartType - 1;
+    for (int i = 0; i < 6; ++i)
+        m_cmdGraf[i]->setChecked(i == button);
 }
 
 void StatisticsPage::shiftPeriod(int direction)
@@ -699,7 +754,7 @@ void StatisticsPage::onDateChanged()
 
 void StatisticsPage::onChartButton(int index)
 {
-    int type = index;
+    int type = index < 4 ? index : index + 1;
     if (index == 3 && m_chartType == 3)
         type = 4;
     else if (index == 3 && m_chartType == 4)
@@ -707,4 +762,34 @@ void StatisticsPage::onChartButton(int index)
     setChartType(type);
     refresh();
     m_picture->setFocus();
+}
+
+void StatisticsPage::onPdf()
+{
+    const QString path = FileDialog::getSaveFileName(this, GetLanguageText(KonsensText::PdfSpeichern),
+                                                     QString(), GetLanguageText(KonsensText::PdfFilter));
+    if (path.isEmpty())
+        return;
+    if (writeDoctorReport(path))
+        Shell::open(path);
+}
+
+bool StatisticsPage::writeDoctorReport(const QString &path)
+{
+    StatistikEingabe in;
+    if (!prepare(m_chartType, in))
+        return false;
+    ArztberichtAuftrag a;
+    a.profil = m_profil;
+    a.eingabe = in;
+    a.dataDirectory = Paths::DataDirectory();
+    a.patient = Settings().multiPatient ? Settings().lastPatient : QString();
+    QString error;
+    {
+        const WaitCursor wait;
+        if (ArztberichtSchreiben(a, path, &error))
+            return true;
+    }
+    MessageBox::warning(this, GetLanguageText(KonsensText::PdfFehler, error));
+    return false;
 }

@@ -74,9 +74,12 @@ class StatisticsPage : public QWidget
     // "Nicht aktuell!" until the user presses "Aktualisieren".
     void alleWerteZeigen();
 
-    // Chart type (fbyGraf): 0 pie, 1 distribution, 2 table, 3 course, 4 shaded course.
+    // Chart type (fbyGraf): 0 pie, 1 distribution, 2 table, 3 course, 4 shaded course, 5 ranges,
+    // 6 AGP.
     int chartType() const { return m_chartType; }
     void setChartType(int type);
+    // Writes the doctor's report of the page's current choices to `path`; shows what failed.
+    bool writeDoctorReport(const QString &path);
 
     // Runs the statistics with the page's current choices into another picture (zoom window,
     // printed reports). Returns false when the choices do not allow a run (invalid dates).
@@ -119,6 +122,7 @@ class StatisticsPage : public QWidget
     void onHbA1cClicked();
     void onDateChanged();
     void onChartButton(int index);
+    void onPdf();
     void onHover(const DiagrammHover &hover);
     DiagrammKontext kontext() const;
     void drawZoom();
@@ -147,7 +151,9 @@ class StatisticsPage : public QWidget
     QPushButton *m_cmdAktualisieren = nullptr;
     QToolButton *m_cmdPrev = nullptr;
     QToolButton *m_cmdNext = nullptr;
-    QToolButton *m_cmdGraf[4] = {};
+    QToolButton *m_cmdGraf[6] = {};
+    // "PDF": the doctor's report of the page's period.
+    QToolButton *m_cmdPdf = nullptr;
     QToolButton *m_cmdZoom = nullptr;
     QPointer<frmZoom> m_zoom;
     StatPictureWidget *m_picture = nullptr;

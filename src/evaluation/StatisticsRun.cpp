@@ -52,6 +52,18 @@ QJsonObject StatistikJson(const StatistikEingabe &in, const Statistikergebnis &r
     for (const auto &e : r.PumpenEreignisse.items())
         events.insert(e.first, e.second);
     o.insert(QStringLiteral("PumpenEreignisse"), events);
+    auto figure = [&o](const char *key, const auto &v) {
+        o.insert(QLatin1String(key), v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null));
+    };
+    figure("TirVeryLow", r.StatTirVeryLow);
+    figure("TirLow", r.StatTirLow);
+    figure("TirInRange", r.StatTirInRange);
+    figure("TirHigh", r.StatTirHigh);
+    figure("TirVeryHigh", r.StatTirVeryHigh);
+    figure("Gmi", r.StatGmi);
+    figure("CvPercent", r.StatCv);
+    figure("ReadingsPerDay", r.StatReadingsPerDay);
+    figure("DaysWithReadings", r.StatDaysWithReadings);
     return o;
 }
 

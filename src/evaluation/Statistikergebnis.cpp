@@ -28,3 +28,12 @@ Statistikergebnis &LetztesStatistikergebnis()
     static Statistikergebnis r;
     return r;
 }
+
+double Statistikergebnis::tirProzent(int band) const
+{
+    const std::optional<double> *const bands[5] = {&StatTirVeryLow, &StatTirLow, &StatTirInRange,
+                                                   &StatTirHigh, &StatTirVeryHigh};
+    if (band < 0 || band > 4)
+        return 0;
+    return bands[band]->value_or(0.0);
+}

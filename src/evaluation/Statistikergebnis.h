@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // Count per pump event code, in the order the codes were first met.
@@ -40,6 +41,23 @@ struct Statistikergebnis {
     double StatSummeBasal2 = 0;
     double StatInsulinKG = 0; // -1: no weight; 0: no insulin day
     PumpenEreignisListe PumpenEreignisse;
+
+    // Consensus figures of every run, empty when it counted no reading (CV: fewer than two).
+    // Percentages as shown (one decimal, the five adding up to 100.0).
+    std::optional<double> StatTirVeryLow;
+    std::optional<double> StatTirLow;
+    std::optional<double> StatTirInRange;
+    std::optional<double> StatTirHigh;
+    std::optional<double> StatTirVeryHigh;
+    std::optional<double> StatGmi; // %, from the mean of the counted readings
+    std::optional<double> StatCv;  // %, StatStabw / that mean
+    std::optional<double> StatReadingsPerDay;
+    std::optional<int> StatDaysWithReadings;
+    long long StatTirAnzahl[5] = {0, 0, 0, 0, 0}; // readings per band, lowest first
+    // At least 14 days with readings and 67 readings a day: the bands may be read as time.
+    bool StatTirSensor = false;
+    // The five shown percentages, lowest band first (0 when empty).
+    double tirProzent(int band) const;
 };
 
 // One counted reading for the charts. dayIndex: 1 = last day of the period.
@@ -53,11 +71,13 @@ struct StatDatenpunkt {
 
 // Everything a run produces besides the result record.
 struct StatistikDaten {
-    bool werteVorhanden = true;    // pbWerteVorhanden
-    bool printHbA1c = false;       // pbPrintHbA1c: slot "Alle Zeiten"
-    bool interpolated = false;     // interpolation was in effect
-    int interpolatedValues = 0;    // m
-    int klassen[4] = {0, 0, 0, 0}; // C0..C3
+    bool werteVorhanden = true;             // pbWerteVorhanden
+    bool printHbA1c = false;                // pbPrintHbA1c: slot "Alle Zeiten"
+    bool interpolated = false;              // interpolation was in effect
+    int interpolatedValues = 0;             // m
+    int klassen[4] = {0, 0, 0, 0};          // C0..C3
+    long long baender[5] = {0, 0, 0, 0, 0}; // readings per consensus band, lowest first
+    bool sensorDaten = false;               // StatTirSensor of the run
     // The counted readings for the charts (not for the pie); StatDatenpunkteTexte gives the
     // classic text form.
     std::vector<StatDatenpunkt> punkte;

@@ -1,5 +1,7 @@
 #include "evaluation/mDiagramm.h"
 
+#include "evaluation/GlucoseRanges.h"
+#include "evaluation/KonsensTexte.h"
 #include "evaluation/StatisticsDrawing.h"
 #include "evaluation/StatisticsProfile.h"
 #include "languages/mLanguageText.h"
@@ -18,6 +20,11 @@ namespace
 {
 
 const QString kMgdl = QStringLiteral("mg/dl");
+
+// AGP colours: two blues and a dark median line, apart in brightness for grey prints.
+constexpr CanvasColor kAgpAussen = CanvasRgb(200, 216, 240);
+constexpr CanvasColor kAgpInnen = CanvasRgb(120, 155, 215);
+constexpr CanvasColor kAgpMedian = CanvasRgb(0, 40, 110);
 
 inline bool isMgdl(const QString &unit)
 {
@@ -199,11 +206,99 @@ void courseAxis(Canvas &c, const DiagrammDaten &d)
                 d.bisText);
 }
 
+void hourAxis(Canvas &c, const DiagrammDaten &d)
+{
+    const int axis = d.H - 360;
+    for (int h = 1; h <= 23; ++h) {
+        const int x = int(std::lround(fUhrzeitZuX(d.W, h * 60)));
+        if (h % 2) {
+            c.line(x, axis - 30, x, axis + 30);
+        } else {
+            c.line(x, axis - 45, x, axis + 45);
+            const QString label = hourLabelDistribution(h, d.amPm);
+            c.printText(x - c.textWidth(label) / 2, axis + 60, label);
+        }
+    }
+    c.printText(d.W - 120, axis + 60, QStringLiteral("t"));
+}
+
+// Axis maximum and ticks of the point charts and the AGP.
+void achse(DiagrammDaten &d, double largest, bool dynamisch)
+{
+    d.axisMax = YAchseMaximum(largest, d.unit, dynamisch);
+    const bool mg = isMgdl(d.unit);
+    const int step = mg ? 50 : 3;
+    for (int v = mg ? 50 : 2; v <= d.axisMax - step; v += step)
+        d.ticks.append({double(v), fWertZuY(d.H, d.axisMax, v), QString::number(v)});
+}
+
+// The bar stands at the left; its parts in proportion to the shown percentages, very high on
+// top as the consensus report draws it.
+void baueZielbereiche(DiagrammDaten &d, const StatistikDaten &data)
+{
+    std::array<long long, kGlukoseBaender> counts{};
+    std::copy(std::begin(data.baender), std::end(data.baender), counts.begin());
+    const std::array<int, kGlukoseBaender> tenths = BandZehntel(counts);
+    d.sensorDaten = data.sensorDaten;
+    d.barX1 = 240;
+    d.barX2 = d.barX1 + std::clamp(d.W * 0.1, 300.0, 1200.0);
+    d.barTop = std::min(d.H * 0.14, 900.0);
+    d.barBottom = std::max(d.barTop + 15, d.H - 240.0);
+    double y = d.barBottom;
+    const double span = d.barBottom - d.barTop;
+    for (int b = 0; b < kGlukoseBaender; ++b) {
+        BandBalken &k = d.baender[b];
+        k.count = counts[size_t(b)];
+        k.tenths = tenths[size_t(b)];
+        k.rgb = BandFarbe(b);
+        k.y2 = y;
+        y -= span * k.tenths / 1000.0;
+        k.y1 = b == kGlukoseBaender - 1 ? d.barTop : y;
+    }
+}
+
+void baueAgp(DiagrammDaten &d, const StatistikDaten &data, const DiagrammOptionen &opt)
+{
+    const std::array<AgpBin, kAgpBins> bins = AgpBerechnen(data.punkte);
+    double largest = 0;
+    for (const AgpBin &b : bins)
+        if (!b.offen)
+            largest = std::max(largest, b.p95);
+    achse(d, largest, opt.yAchseDynamisch);
+    const int H = d.H;
+    d.zielVon = opt.zielVon;
+    d.zielBis = opt.zielBis;
+    d.yZielVon = bounded(fWertZuY(H, d.axisMax, std::min(opt.zielVon, d.axisMax)), H);
+    d.yZielBis = bounded(fWertZuY(H, d.axisMax, std::min(opt.zielBis, d.axisMax)), H);
+    d.agp.reserve(bins.size());
+    for (const AgpBin &b : bins) {
+        AgpPunkt p;
+        p.minute = b.minute;
+        p.n = b.n;
+        p.offen = b.offen;
+        p.x = fUhrzeitZuX(d.W, b.minute) + (d.W - 480) / 1440.0 * 7.5;
+        if (!b.offen) {
+            p.p5 = b.p5;
+            p.p25 = b.p25;
+            p.p50 = b.p50;
+            p.p75 = b.p75;
+            p.p95 = b.p95;
+            auto yOf = [&](double v) { return bounded(fWertZuY(H, d.axisMax, std::min(v, d.axisMax)), H); };
+            p.y5 = yOf(b.p5);
+            p.y25 = yOf(b.p25);
+            p.y50 = yOf(b.p50);
+            p.y75 = yOf(b.p75);
+            p.y95 = yOf(b.p95);
+        }
+        d.agp.push_back(p);
+    }
+}
+
 } // namespace
 
 bool IstDiagramm(int fbyGraf)
 {
-    return fbyGraf == 0 || fbyGraf == 1 || fbyGraf == 3 || fbyGraf == 4;
+    return fbyGraf == 0 || fbyGraf == 1 || (fbyGraf >= 3 && fbyGraf <= kLetzteAnsicht);
 }
 
 CanvasColor QBColor(int index)
@@ -405,17 +500,22 @@ DiagrammDaten BaueDiagramm(DiagrammArt art, int W, int H, const StatistikEingabe
         return d;
     }
 
+    if (art == DiagrammArt::Zielbereiche) {
+        baueZielbereiche(d, data);
+        return d;
+    }
+    if (art == DiagrammArt::Agp) {
+        baueAgp(d, data, opt);
+        return d;
+    }
+
     std::vector<StatDatenpunkt> pts = data.punkte;
     if (isCourse(art))
         SortiereDatenpunkte(pts, opt.sortOld);
     double largest = 0;
     for (const StatDatenpunkt &p : pts)
         largest = std::max(largest, RoundHalfUp(p.value, 1));
-    d.axisMax = YAchseMaximum(largest, in.unit, opt.yAchseDynamisch);
-    const bool mg = isMgdl(in.unit);
-    const int step = mg ? 50 : 3;
-    for (int v = mg ? 50 : 2; v <= d.axisMax - step; v += step)
-        d.ticks.append({double(v), fWertZuY(H, d.axisMax, v), QString::number(v)});
+    achse(d, largest, opt.yAchseDynamisch);
 
     d.punkte.reserve(pts.size());
     for (const StatDatenpunkt &p : pts) {
@@ -519,18 +619,7 @@ void DrawKuchenAlt(Canvas &c, const DiagrammDaten &d)
 void DrawVerteilung(Canvas &c, const DiagrammDaten &d)
 {
     frame(c, d, true);
-    const int axis = d.H - 360;
-    for (int h = 1; h <= 23; ++h) {
-        const int x = int(std::lround(fUhrzeitZuX(d.W, h * 60)));
-        if (h % 2) {
-            c.line(x, axis - 30, x, axis + 30);
-        } else {
-            c.line(x, axis - 45, x, axis + 45);
-            const QString label = hourLabelDistribution(h, d.amPm);
-            c.printText(x - c.textWidth(label) / 2, axis + 60, label);
-        }
-    }
-    c.printText(d.W - 120, axis + 60, QStringLiteral("t"));
+    hourAxis(c, d);
     yAxis(c, d);
     c.setDrawWidth(d.W > 4000 ? 2 : 1);
     c.setForeColor(kCanvasBlack);
@@ -663,6 +752,192 @@ void DrawBasalprofil(Canvas &c, const DiagrammDaten &d)
     c.setForeColor(kCanvasBlack);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Consensus ranges and AGP
+
+CanvasColor BandFarbe(int band)
+{
+    // Dark red, red, green, yellow, orange: the consensus colours, far enough apart in
+    // brightness to tell them apart on a black-and-white print.
+    static const CanvasColor table[5] = {CanvasRgb(139, 0, 0), CanvasRgb(230, 50, 40), CanvasRgb(60, 170, 80),
+                                         CanvasRgb(255, 220, 60), CanvasRgb(245, 145, 30)};
+    return table[std::clamp(band, 0, 4)];
+}
+
+QString BandName(int band)
+{
+    return GetLanguageText(KonsensText::BandSehrNiedrig + std::clamp(band, 0, 4));
+}
+
+QString BandGrenzen(int band, const QString &unit)
+{
+    const bool mg = isMgdl(unit);
+    auto n = [mg](double v) { return StatZahl(v, mg ? 0 : 1); };
+    const QString dash = QStringLiteral("-");
+    switch (std::clamp(band, 0, 4)) {
+    case 0:
+        return QStringLiteral("< ") + n(mg ? 54 : 3.0);
+    case 1:
+        return n(mg ? 54 : 3.0) + dash + n(mg ? 69 : 3.8);
+    case 2:
+        return n(mg ? 70 : 3.9) + dash + n(mg ? 180 : 10.0);
+    case 3:
+        return n(mg ? 181 : 10.1) + dash + n(mg ? 250 : 13.9);
+    default:
+        return QStringLiteral("> ") + n(mg ? 250 : 13.9);
+    }
+}
+
+QString ProzentText(int tenths)
+{
+    return StatZahl(tenths / 10.0, 1) + QStringLiteral(" %");
+}
+
+QString AnsichtTitel(int fbyGraf)
+{
+    if (fbyGraf == int(DiagrammArt::Zielbereiche))
+        return GetLanguageText(KonsensText::Zielbereiche);
+    if (fbyGraf == int(DiagrammArt::Agp))
+        return GetLanguageText(KonsensText::AgpTitel);
+    // The shaded course keeps the course's caption.
+    return GetLanguageText(119 + std::clamp(fbyGraf, 0, 3));
+}
+
+void DrawZielbereichBalken(Canvas &c, const DiagrammDaten &d)
+{
+    const int x1 = int(std::lround(d.barX1)), x2 = int(std::lround(d.barX2));
+    c.setDrawWidth(1);
+    for (int b = 0; b < kGlukoseBaender; ++b) {
+        const BandBalken &k = d.baender[b];
+        const int y1 = int(std::lround(k.y1)), y2 = int(std::lround(k.y2));
+        if (y2 - y1 < 1)
+            continue;
+        c.box(x1, y1, x2, y2, k.rgb, true);
+        c.setForeColor(kCanvasBlack);
+        c.line(x1, y1, x2, y1);
+    }
+    c.setForeColor(kCanvasBlack);
+    c.box(x1, int(std::lround(d.barTop)), x2, int(std::lround(d.barBottom)), kCanvasBlack, false);
+}
+
+namespace
+{
+
+// Runs of neighbouring quarter hours that have figures; an open one ends a run.
+std::vector<std::pair<size_t, size_t>> agpRuns(const std::vector<AgpPunkt> &a)
+{
+    std::vector<std::pair<size_t, size_t>> runs;
+    size_t i = 0;
+    while (i < a.size()) {
+        if (a[i].offen) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j + 1 < a.size() && !a[j + 1].offen)
+            ++j;
+        runs.push_back({i, j});
+        i = j + 1;
+    }
+    return runs;
+}
+
+// The band between two percentile lines of one run (a lone quarter hour gets its own width).
+void agpBand(Canvas &c, const DiagrammDaten &d, size_t from, size_t to, double AgpPunkt::*upper,
+             double AgpPunkt::*lower, CanvasColor rgb)
+{
+    const double half = (d.W - 480) / 1440.0 * 7.5;
+    QList<QPointF> pts;
+    if (from == to) {
+        const AgpPunkt &p = d.agp[from];
+        pts << QPointF(p.x - half, p.*upper) << QPointF(p.x + half, p.*upper) << QPointF(p.x + half, p.*lower)
+            << QPointF(p.x - half, p.*lower);
+    } else {
+        for (size_t i = from; i <= to; ++i)
+            pts << QPointF(d.agp[i].x, d.agp[i].*upper);
+        for (size_t i = to + 1; i-- > from;)
+            pts << QPointF(d.agp[i].x, d.agp[i].*lower);
+    }
+    c.polygon(pts, rgb);
+}
+
+} // namespace
+
+void DrawAgp(Canvas &c, const DiagrammDaten &d)
+{
+    frame(c, d, true);
+    const int left = 360 + 15, right = d.W - 120;
+    // Target range: shaded and edged, so it shows without colour too.
+    const int yTop = int(std::lround(d.yZielBis)), yBottom = int(std::lround(d.yZielVon));
+    if (yBottom > yTop) {
+        c.box(left, yTop, right, yBottom, CanvasRgb(222, 242, 222), true);
+        c.setForeColor(CanvasRgb(0, 128, 0));
+        c.setDrawWidth(1);
+        c.line(left, yTop, right, yTop);
+        c.line(left, yBottom, right, yBottom);
+    }
+    c.setForeColor(kCanvasBlack);
+    c.setDrawWidth(2);
+    c.line(360, d.H - 360, d.W - 120, d.H - 360);
+    c.setDrawWidth(1);
+    hourAxis(c, d);
+    yAxis(c, d);
+    const auto runs = agpRuns(d.agp);
+    for (const auto &[from, to] : runs)
+        agpBand(c, d, from, to, &AgpPunkt::y95, &AgpPunkt::y5, kAgpAussen);
+    for (const auto &[from, to] : runs)
+        agpBand(c, d, from, to, &AgpPunkt::y75, &AgpPunkt::y25, kAgpInnen);
+    const double half = (d.W - 480) / 1440.0 * 7.5;
+    c.setForeColor(kAgpMedian);
+    c.setDrawWidth(d.W > 4000 ? 3 : 2);
+    for (const auto &[from, to] : runs) {
+        if (from == to) {
+            const AgpPunkt &p = d.agp[from];
+            const int y = int(std::lround(p.y50));
+            c.line(int(std::lround(p.x - half)), y, int(std::lround(p.x + half)), y);
+            continue;
+        }
+        for (size_t i = from + 1; i <= to; ++i)
+            c.line(int(std::lround(d.agp[i - 1].x)), int(std::lround(d.agp[i - 1].y50)),
+                   int(std::lround(d.agp[i].x)), int(std::lround(d.agp[i].y50)));
+    }
+    c.setDrawWidth(1);
+    // Legend along the top right.
+    c.setFont(QStringLiteral("Small Fonts"), 7);
+    const int th = c.textHeight(QStringLiteral("A"));
+    const int sw = 180;
+    struct Item {
+        CanvasColor rgb;
+        QString text;
+        bool line;
+    } items[] = {{kAgpMedian, GetLanguageText(KonsensText::Median), true},
+                 {kAgpInnen, GetLanguageText(KonsensText::Band25bis75), false},
+                 {kAgpAussen, GetLanguageText(KonsensText::Band5bis95), false},
+                 {CanvasRgb(222, 242, 222), GetLanguageText(KonsensText::Zielbereich), false}};
+    int x = right;
+    for (int i = 3; i >= 0; --i) {
+        const Item &it = items[i];
+        x -= c.textWidth(it.text);
+        c.setForeColor(kCanvasBlack);
+        const int ty = std::max(15, 180 - th - 15);
+        c.printText(x, ty, it.text);
+        x -= sw + 60;
+        const int my = ty + th / 2;
+        if (it.line) {
+            c.setForeColor(it.rgb);
+            c.setDrawWidth(2);
+            c.line(x, my, x + sw, my);
+            c.setDrawWidth(1);
+        } else {
+            c.box(x, my - th / 3, x + sw, my + th / 3, it.rgb, true);
+            c.setForeColor(kCanvasBlack);
+            c.box(x, my - th / 3, x + sw, my + th / 3, kCanvasBlack, false);
+        }
+        x -= 150;
+    }
+    c.setForeColor(kCanvasBlack);
+}
+
 void ZeichneDiagramm(Canvas &c, const DiagrammDaten &d)
 {
     switch (d.art) {
@@ -683,6 +958,13 @@ void ZeichneDiagramm(Canvas &c, const DiagrammDaten &d)
         break;
     case DiagrammArt::Basalprofil:
         DrawBasalprofil(c, d);
+        break;
+    case DiagrammArt::Zielbereiche:
+        c.clear();
+        DrawZielbereichBalken(c, d);
+        break;
+    case DiagrammArt::Agp:
+        DrawAgp(c, d);
         break;
     case DiagrammArt::Tabelle:
         break;
@@ -739,6 +1021,29 @@ int KuchenKlasseBei(const DiagrammDaten &d, double x, double y)
     return -1;
 }
 
+int AgpBinBei(const DiagrammDaten &d, double x, double y)
+{
+    if (d.art != DiagrammArt::Agp || d.agp.empty() || y < 180 || y > d.H - 360 || d.W <= 480)
+        return -1;
+    const double minute = (x - 360) / ((d.W - 480) / 1440.0);
+    if (minute < 0 || minute >= 1440)
+        return -1;
+    const size_t i = std::min(d.agp.size() - 1, size_t(minute / 15));
+    return d.agp[i].offen ? -1 : int(i);
+}
+
+QString AgpBinText(const DiagrammDaten &d, const AgpPunkt &p)
+{
+    auto time = [](int m) { return FormatTime(QString::asprintf("%02d:%02d", (m / 60) % 24, m % 60)); };
+    return time(p.minute) + QStringLiteral(" - ") + time(p.minute + 15) + QStringLiteral(" (n = ") +
+           QString::number(p.n) + QStringLiteral(")\n") + GetLanguageText(KonsensText::Median) +
+           QLatin1Char(' ') + shortValue(p.p50) + QLatin1Char(' ') + d.unit + QLatin1Char('\n') +
+           GetLanguageText(KonsensText::Band25bis75) + QStringLiteral(": ") + shortValue(p.p25) +
+           QStringLiteral(" - ") + shortValue(p.p75) + QLatin1Char('\n') +
+           GetLanguageText(KonsensText::Band5bis95) + QStringLiteral(": ") + shortValue(p.p5) +
+           QStringLiteral(" - ") + shortValue(p.p95);
+}
+
 QString HbA1cHinweis(const Statistikergebnis &r, bool showHbA1c)
 {
     QString t = GetLanguageText(118);
@@ -753,7 +1058,7 @@ DiagrammHover DiagrammHoverBei(const DiagrammDaten &d, const Statistikergebnis &
     DiagrammHover h;
     h.kind = QStringLiteral("none");
     // Over "Keine Werte!" the figures are those of an earlier run: nothing to explain.
-    if (!d.werteVorhanden || d.art == DiagrammArt::Basalprofil)
+    if (!d.werteVorhanden || d.art == DiagrammArt::Basalprofil || d.art == DiagrammArt::Zielbereiche)
         return h;
     if (!zoom && (y > d.H - 225 || d.art == DiagrammArt::Tabelle)) {
         h.kind = QStringLiteral("strip");
@@ -767,6 +1072,15 @@ DiagrammHover DiagrammHoverBei(const DiagrammDaten &d, const Statistikergebnis &
         if (j >= 0) {
             h.kind = QStringLiteral("pie");
             h.text = GetLanguageText(70 + j);
+        }
+        return h;
+    }
+    if (d.art == DiagrammArt::Agp) {
+        const int i = AgpBinBei(d, x, y);
+        if (i >= 0) {
+            h.kind = QStringLiteral("point");
+            h.text = AgpBinText(d, d.agp[size_t(i)]);
+            h.punkt = i;
         }
         return h;
     }
@@ -828,6 +1142,44 @@ QJsonObject DiagrammJson(const DiagrammDaten &d, const QString &name)
                                        {QStringLiteral("rgb"), FarbText(k.rgb)}});
         }
         o.insert(QStringLiteral("classes"), classes);
+        return o;
+    }
+    if (d.art == DiagrammArt::Zielbereiche) {
+        static const char *const keys[5] = {"TirVeryLow", "TirLow", "TirInRange", "TirHigh", "TirVeryHigh"};
+        QJsonArray bands;
+        for (int b = 0; b < kGlukoseBaender; ++b) {
+            const BandBalken &k = d.baender[b];
+            bands.append(QJsonObject{{QStringLiteral("key"), QLatin1String(keys[b])},
+                                     {QStringLiteral("percent"), k.tenths / 10.0},
+                                     {QStringLiteral("count"), double(k.count)},
+                                     {QStringLiteral("rgb"), FarbText(k.rgb)},
+                                     {QStringLiteral("y1"), hundredths(k.y1)},
+                                     {QStringLiteral("y2"), hundredths(k.y2)}});
+        }
+        o.insert(QStringLiteral("bands"), bands);
+        o.insert(QStringLiteral("sensor"), d.sensorDaten);
+        return o;
+    }
+    if (d.art == DiagrammArt::Agp) {
+        // The figures in mg/dl whatever the chart's unit, to a tenth.
+        const double toMg = isMgdl(d.unit) ? 1.0 : kGlucoseFactor;
+        auto fig = [&](double v) { return QJsonValue(RoundHalfUp(v * toMg, 1)); };
+        QJsonArray bins;
+        for (const AgpPunkt &p : d.agp) {
+            QJsonObject b{{QStringLiteral("minute"), p.minute}, {QStringLiteral("n"), p.n}};
+            const QJsonValue none(QJsonValue::Null);
+            b.insert(QStringLiteral("p5"), p.offen ? none : fig(p.p5));
+            b.insert(QStringLiteral("p25"), p.offen ? none : fig(p.p25));
+            b.insert(QStringLiteral("p50"), p.offen ? none : fig(p.p50));
+            b.insert(QStringLiteral("p75"), p.offen ? none : fig(p.p75));
+            b.insert(QStringLiteral("p95"), p.offen ? none : fig(p.p95));
+            bins.append(b);
+        }
+        o.insert(QStringLiteral("binsUnit"), kMgdl);
+        o.insert(QStringLiteral("bins"), bins);
+        o.insert(QStringLiteral("axis"), QJsonObject{{QStringLiteral("max"), d.axisMax}});
+        o.insert(QStringLiteral("target"),
+                 QJsonObject{{QStringLiteral("from"), d.zielVon}, {QStringLiteral("to"), d.zielBis}});
         return o;
     }
     QJsonArray ticks;

@@ -21,9 +21,12 @@ enum class DiagrammArt {
     Tabelle = 2,
     Verlauf = 3,
     VerlaufSchattiert = 4,
-    Basalprofil = 5
+    Zielbereiche = 5, // time in the consensus ranges
+    Agp = 6,          // ambulatory glucose profile
+    Basalprofil = 7
 };
-bool IstDiagramm(int fbyGraf); // 0, 1, 3, 4
+bool IstDiagramm(int fbyGraf);           // 0, 1, 3, 4, 5, 6
+inline constexpr int kLetzteAnsicht = 6; // highest fbyGraf
 
 // Profile and settings values the charts read.
 struct DiagrammOptionen {
@@ -80,6 +83,24 @@ struct KuchenKlasse {
     int legendX = 0, legendY = 0; // centre of the legend dot
 };
 
+// One band of the ranges bar, lowest band first.
+struct BandBalken {
+    long long count = 0;
+    int tenths = 0; // shown percentage in tenths of a percent
+    CanvasColor rgb = 0;
+    double y1 = 0, y2 = 0; // top and bottom of its part of the bar
+};
+
+// One quarter hour of the AGP in the chart's unit; `offen`: too few readings, not drawn.
+struct AgpPunkt {
+    int minute = 0;
+    int n = 0;
+    bool offen = true;
+    double p5 = 0, p25 = 0, p50 = 0, p75 = 0, p95 = 0;
+    double x = 0; // centre of the quarter hour
+    double y5 = 0, y25 = 0, y50 = 0, y75 = 0, y95 = 0;
+};
+
 struct BasalSegment {
     int hour = 0;
     double rate = 0;
@@ -108,6 +129,15 @@ struct DiagrammDaten {
     double cx = 0, cy = 0, r = 0;
     int ringRadius = 0, ringPenPx = 1; // the white ring that rounds the pie
     KuchenKlasse klassen[4];
+
+    // Ranges bar
+    BandBalken baender[5];
+    bool sensorDaten = false;
+    double barX1 = 0, barX2 = 0, barTop = 0, barBottom = 0;
+
+    // AGP (axis, ticks and limit lines as the point charts)
+    std::vector<AgpPunkt> agp;
+    double zielVon = 0, zielBis = 0, yZielVon = 0, yZielBis = 0;
 
     // Basal profile
     QList<BasalSegment> segmente;
@@ -144,6 +174,9 @@ void DrawVerteilung(Canvas &c, const DiagrammDaten &d);
 void DrawVerlauf(Canvas &c, const DiagrammDaten &d);
 void DrawVerlaufSchattiert(Canvas &c, const DiagrammDaten &d);
 void DrawBasalprofil(Canvas &c, const DiagrammDaten &d);
+// The ranges bar alone (the view adds the figures, see StatisticsDrawing.h).
+void DrawZielbereichBalken(Canvas &c, const DiagrammDaten &d);
+void DrawAgp(Canvas &c, const DiagrammDaten &d);
 // The drawer that belongs to the data.
 void ZeichneDiagramm(Canvas &c, const DiagrammDaten &d);
 
@@ -153,6 +186,10 @@ int DatenpunktBei(const DiagrammDaten &d, double x, double y);
 QString DatenpunktText(const DiagrammDaten &d, const Datenpunkt &p);
 // Pie: the class under the mouse by its legend dot or its wedge (-1: none).
 int KuchenKlasseBei(const DiagrammDaten &d, double x, double y);
+
+// AGP: the quarter hour under the mouse when it has figures (-1: none), and its text.
+int AgpBinBei(const DiagrammDaten &d, double x, double y);
+QString AgpBinText(const DiagrammDaten &d, const AgpPunkt &p);
 
 struct DiagrammHover {
     QString kind; // "strip", "pie", "point", "none"
@@ -169,3 +206,13 @@ QString HbA1cHinweis(const Statistikergebnis &r, bool showHbA1c);
 QJsonObject DiagrammJson(const DiagrammDaten &d, const QString &name);
 // "#RRGGBB"
 QString FarbText(CanvasColor c);
+
+// Colour of consensus band 0..4 (very low .. very high).
+CanvasColor BandFarbe(int band);
+// Name of band 0..4 and its bounds in the unit ("Sehr niedrig", "< 54").
+QString BandName(int band);
+QString BandGrenzen(int band, const QString &unit);
+// A percentage in tenths as shown ("16,7 %").
+QString ProzentText(int tenths);
+// Texts of the AGP legend and the zoom window captions of the two views.
+QString AnsichtTitel(int fbyGraf);

@@ -95,6 +95,10 @@ bool TranslationModel::load(const QString &code, QString *error)
         if (id >= 1 && id <= 899)
             ids << id;
     ids << 900 << 901;
+    // The texts of later features start at 3000.
+    for (int id : BuiltInTextIds())
+        if (id >= 3000)
+            ids << id;
     m_entries.reserve(ids.size());
     try {
         for (int id : ids) {

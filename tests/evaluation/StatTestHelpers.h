@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -52,6 +53,32 @@ class TestDiary
     QString dir;
     QMap<QPair<int, int>, QList<QPair<QString, QString>>> months;
 };
+
+// Copies a fixture folder (a program folder with its Data folder) into a test's folder.
+inline void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo &fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (fi.isDir())
+            copyTree(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+        else
+            QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+    }
+}
+
+// One statistics run over a test diary.
+struct RunResult {
+    Statistikergebnis r;
+    StatistikDaten data;
+    bool values = false;
+};
+inline RunResult run(const TestDiary &diary, const StatistikEingabe &in)
+{
+    RunResult res;
+    DiaryMonthReader reader(diary.dir);
+    res.values = StatistikBerechnen(in, reader, res.r, res.data);
+    return res;
+}
 
 // Input for one run over [start, end] with the defaults of a fresh mg/dl profile.
 inline StatistikEingabe testInput(const QDate &start, const QDate &end)

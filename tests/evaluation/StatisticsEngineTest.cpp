@@ -17,12 +17,6 @@ namespace
 
 const std::array<QString, 7> kDefaultStarts = {"06:00", "09:00", "11:00", "14:00", "17:00", "20:00", "23:00"};
 
-struct RunResult {
-    Statistikergebnis r;
-    StatistikDaten data;
-    bool values = false;
-};
-
 // The text of a handheld file after its marker.
 QByteArray utf16Le(const QString &text)
 {
@@ -32,14 +26,6 @@ QByteArray utf16Le(const QString &text)
         b.append(char(ch.unicode() >> 8));
     }
     return b;
-}
-
-RunResult run(const TestDiary &diary, const StatistikEingabe &in)
-{
-    RunResult res;
-    DiaryMonthReader reader(diary.dir);
-    res.values = StatistikBerechnen(in, reader, res.r, res.data);
-    return res;
 }
 
 } // namespace

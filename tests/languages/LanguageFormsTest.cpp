@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -250,8 +251,11 @@ TEST_F(EditorTest, OpensOnFirstOpenEntryWithCounters)
     EXPECT_EQ(editor->currentId(), 5);
     EXPECT_EQ(editor->findChild<QLabel *>("lblID")->text(), "ID=5");
     EXPECT_EQ(editor->findChild<QLabel *>("lblBezeichnung_6")->text(), "Testisch translation");
-    EXPECT_EQ(counter("txtAnzahlGesamt"), "421");
-    EXPECT_EQ(counter("txtAnzahlUebersetzt"), "419");
+    // The documented table (419 ids), 900, 901 and the texts from 3000.
+    const int later = int(
+        std::count_if(BuiltInTextIds().cbegin(), BuiltInTextIds().cend(), [](int id) { return id >= 3000; }));
+    EXPECT_EQ(counter("txtAnzahlGesamt"), QString::number(421 + later));
+    EXPECT_EQ(counter("txtAnzahlUebersetzt"), QString::number(419 + later));
     EXPECT_EQ(counter("txtAnzahlRest"), "2");
     EXPECT_EQ(counter("txtAnzahlReview"), "1");
     EXPECT_EQ(counter("txtAnzahlWorteFehlend"),
@@ -278,12 +282,16 @@ TEST_F(EditorTest, NavigationKeys)
         int key;
         int expectedId;
     };
+    // The list ends with the texts from 3000, after 900 and 901.
+    const int last = BuiltInTextIds().last();
+    const int beforeLast = BuiltInTextIds().at(BuiltInTextIds().size() - 2);
+    // F7 wraps from the end to the first open entry, F6 backwards from the first open entry to
+    // the last; at the first entry F6 starts from the last.
     const Step steps[] = {
-        {Qt::Key_F4, 1},   {Qt::Key_F5, 1},   {Qt::Key_F9, 2},  {Qt::Key_F10, 901},
-        {Qt::Key_F9, 901}, {Qt::Key_F5, 900}, {Qt::Key_F7, 5}, // wraps from the end to the first open entry
-        {Qt::Key_F7, 30},  {Qt::Key_F7, 812}, {Qt::Key_F6, 30}, {Qt::Key_F6, 5},
-        {Qt::Key_F6, 812},                    // wraps backwards from the first open entry to the last
-        {Qt::Key_F4, 1},   {Qt::Key_F6, 812}, // at the first entry F6 starts from the last
+        {Qt::Key_F4, 1},    {Qt::Key_F5, 1},          {Qt::Key_F9, 2}, {Qt::Key_F10, last},
+        {Qt::Key_F9, last}, {Qt::Key_F5, beforeLast}, {Qt::Key_F7, 5}, {Qt::Key_F7, 30},
+        {Qt::Key_F7, 812},  {Qt::Key_F6, 30},         {Qt::Key_F6, 5}, {Qt::Key_F6, 812},
+        {Qt::Key_F4, 1},    {Qt::Key_F6, 812},
     };
     for (const auto &s : steps) {
         key(s.key);
@@ -302,7 +310,7 @@ TEST_F(EditorTest, ButtonsDoWhatTheirKeysDo)
     editor->findChild<QPushButton *>("cmdNav_2")->click();
     EXPECT_EQ(editor->currentId(), 2);
     editor->findChild<QPushButton *>("cmdNav_3")->click();
-    EXPECT_EQ(editor->currentId(), 901);
+    EXPECT_EQ(editor->currentId(), BuiltInTextIds().last());
     editor->findChild<QPushButton *>("cmdNav_9")->click();
     EXPECT_EQ(editor->currentId(), 5);
     EXPECT_EQ(editor->findChild<QPushButton *>("cmdNav_2")->text(), "F9");

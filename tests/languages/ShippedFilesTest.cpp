@@ -52,3 +52,26 @@ TEST(ShippedTranslationData, TypesAreEntriesOfTheTypeList)
     }
 }
 } // namespace
+
+// The editor offers the texts of the later features (ids from 3000) with their English.
+TEST(ShippedEnglishFile, EditorListsTheTextsFromThreeThousand)
+{
+    ProgramFolderFixture folder;
+    ASSERT_TRUE(QFile::copy(kShare + "GlykodoEN.txt", folder.path("GlykodoEN.txt")));
+    TranslationModel model;
+    ASSERT_TRUE(model.load(QStringLiteral("TT")));
+    int later = 0;
+    for (int i = 0; i < model.count(); ++i) {
+        const TranslationEntry &e = model.entry(i);
+        if (e.id < 3000)
+            continue;
+        ++later;
+        EXPECT_EQ(e.german, BuiltInGermanText(e.id));
+        EXPECT_FALSE(e.english.isEmpty()) << e.id;
+    }
+    int builtIn = 0;
+    for (int id : BuiltInTextIds())
+        builtIn += id >= 3000 ? 1 : 0;
+    EXPECT_GT(builtIn, 0);
+    EXPECT_EQ(later, builtIn);
+}

@@ -109,8 +109,16 @@ TEST_F(LanguageTextTest, GermanTableHasExactlyTheDocumentedIds)
     range(750, 774);
     range(801, 812);
     EXPECT_EQ(expected.size(), 419);
-    EXPECT_EQ(BuiltInTextIds(), expected);
-    for (int id : expected)
+    // Later features number their texts from 3000 on, without gaps.
+    QList<int> later;
+    for (int id : BuiltInTextIds())
+        if (id >= 3000)
+            later << id;
+    ASSERT_FALSE(later.isEmpty());
+    for (int i = 0; i < later.size(); ++i)
+        EXPECT_EQ(later[i], 3000 + i);
+    EXPECT_EQ(BuiltInTextIds(), expected + later);
+    for (int id : BuiltInTextIds())
         EXPECT_FALSE(BuiltInGermanText(id).isEmpty()) << id;
 }
 

@@ -32,7 +32,8 @@ struct ChartType {
     int fbyGraf; // -1: basal profile
 };
 const ChartType kTypes[] = {
-    {"pie", 0}, {"distribution", 1}, {"course", 3}, {"course-shaded", 4}, {"basal", -1},
+    {"pie", 0},    {"distribution", 1}, {"course", 3}, {"course-shaded", 4},
+    {"ranges", 5}, {"agp", 6},          {"basal", -1},
 };
 
 // One side of --size: whole pixels, clamped to what a picture may have.
@@ -117,7 +118,19 @@ QString plainSummary(const DiagrammDaten &d, const QString &name)
                   d.to.toString(Qt::ISODate));
     if (!d.werteVorhanden)
         return s + QLatin1Char('\n') + GetLanguageText(97);
-    if (d.art == DiagrammArt::Kuchen) {
+    if (d.art == DiagrammArt::Zielbereiche) {
+        for (int b = 4; b >= 0; --b)
+            s += QStringLiteral("\n%1 %2 %3: %4")
+                     .arg(BandName(b), BandGrenzen(b, d.unit), d.unit, ProzentText(d.baender[b].tenths));
+    } else if (d.art == DiagrammArt::Agp) {
+        int filled = 0;
+        for (const AgpPunkt &p : d.agp)
+            filled += p.offen ? 0 : 1;
+        s += QStringLiteral(", %1 of %2 quarter hours with figures, axis %3")
+                 .arg(filled)
+                 .arg(d.agp.size())
+                 .arg(d.axisMax);
+    } else if (d.art == DiagrammArt::Kuchen) {
         for (int j = 0; j < 4; ++j)
             s += QStringLiteral("\n%1: %2 (%3)")
                      .arg(GetLanguageText(70 + j))
@@ -141,7 +154,8 @@ int runChart(CliContext &ctx)
 {
     QStringList args = ctx.args;
     if (args.isEmpty()) {
-        ctx.error = QStringLiteral("chart needs a type: pie, distribution, course, course-shaded or basal");
+        ctx.error = QStringLiteral(
+            "chart needs a type: pie, distribution, course, course-shaded, ranges, agp or basal");
         return 2;
     }
     const QString typeName = args.takeFirst();
@@ -275,7 +289,8 @@ int runChart(CliContext &ctx)
 
 const CliCommand chartCommand(
     "chart",
-    "chart pie|distribution|course|course-shaded (--period 2w|4w|6w|2m|3m|all | --from YYYY-MM-DD --to "
+    "chart pie|distribution|course|course-shaded|ranges|agp (--period 2w|4w|6w|2m|3m|all | --from YYYY-MM-DD "
+    "--to "
     "YYYY-MM-DD) [--slot 0..7] [--interpolate] [--size WxH] [--json] [--png FILE] [--svg FILE] [--hover "
     "X,Y]\n"
     "  chart basal --rates \"r0#r1#...#r23#\" [--size WxH] [--json] [--png FILE] [--svg FILE]",

@@ -2,7 +2,10 @@
 #include "Cli.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -15,13 +18,29 @@ void print(FILE *f, const QString &text)
     if (!text.endsWith(QLatin1Char('\n')))
         std::fputc('\n', f);
 }
+// The PDF report sets real, selectable text and so needs the font system; every other command
+// runs without any display.
+bool needsFonts(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--pdf") == 0)
+            return true;
+    return false;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (needsFonts(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QString out, err;
-    const int rc = RunCli(app.arguments().mid(1), out, err);
+    const int rc = RunCli(app->arguments().mid(1), out, err);
     print(stdout, out);
     print(stderr, err);
     return rc;
