@@ -10,6 +10,7 @@
 #include "languages/frmSprache.h"
 #include "languages/frmUebersetzen.h"
 #include "languages/mLanguageText.h"
+#include "imports/MeterGui.h"
 #include "online/OnlineGui.h"
 #include "profile/ProfilePage.h"
 #include "store/Clock.h"
@@ -160,6 +161,7 @@ bool frmMain::StartUp(const QStringList &arguments)
         connect(m_profile, &ProfilePage::pumpDialogClosed, tmrCeSync, qOverload<>(&QTimer::start));
     }
     OnlineGui::AttachSyncTimer(tmrCeSync, this);
+    MeterGui::Attach(m_daySheet, tmrCeSync, this);
     tmrCeSync->start();
 
     for (const QString &a : arguments)
@@ -207,8 +209,6 @@ void frmMain::buildPages()
     connect(m_settings, &SettingsPage::suggestionSecondsChanged, m_daySheet,
             [this] { m_daySheet->settingsChanged(); });
     connect(m_profile, &ProfilePage::patientChanged, this, &frmMain::patientChanged);
-    // The meter import is not part of this version: its button stays hidden.
-    m_daySheet->setMeterImportVisible(false);
 }
 
 void frmMain::fInitLanguage()

@@ -165,7 +165,7 @@ void DaySheetPage::buildUi()
     m_cmdNextSheet = navButton(this, "cmdNaechsteTabelle", QStringLiteral("▸"), DayText::NextSheet);
     m_cmdCompress = navButton(this, "cmdZusammenschieben", QStringLiteral("⇤"), DayText::Compress);
     m_cmdMeter =
-        navButton(this, "cmdMessgeraet", DayLanguageText(DayText::MeterImport), DayText::MeterImport);
+        navButton(this, "cmdBGImport", DayLanguageText(DayText::MeterImport), DayText::MeterImport);
     m_cmdNutrition = navButton(this, "cmdBE", DayLanguageText(DayText::Nutrition), DayText::Nutrition);
     m_cmdMeter->hide();
     m_cmdNutrition->setVisible(NutritionDatabaseExists(Paths::ProgramFolder()));
