@@ -146,8 +146,9 @@ MeterCallOutcome MeterImportSession::sendData(const QString &datum, int type, co
     QDateTime stamp;
     const QString why = refusal(datum, type, value, stamp);
     if (!why.isEmpty()) {
-        log(QStringLiteral("Meter value from %1: refused (%2).").arg(datum, why));
-        return {kMeterRefused, QStringLiteral("Meter value from %1: refused (%2).").arg(datum, why)};
+        const QString line = QStringLiteral("Meter value from %1: refused (%2).").arg(datum, why);
+        log(line);
+        return {kMeterRefused, line};
     }
     const TestModeScope testMode(testOnly);
     QString time = datum.mid(11, 5);
@@ -171,6 +172,11 @@ MeterCallOutcome MeterImportSession::sendData(const QString &datum, int type, co
         placed = placeReading(d2, time, false, true, type, value);
     }
     m_moved.clear();
+    if (placed == Placed::Full) {
+        const QString line = QStringLiteral("Meter value from %1: refused (day full).").arg(datum);
+        log(line);
+        return {kMeterRefused, line};
+    }
     if (placed == Placed::Failed)
         return {kMeterWriteFailed, QStringLiteral("The day could not be written.")};
     return {};
@@ -275,6 +281,9 @@ MeterImportSession::Placed MeterImportSession::placeReading(const QDateTime &day
     if (!insert)
         return Placed::Absent;
 
+    // The writer keeps at most this many columns: a reading beyond them would be dropped unseen.
+    if (columns + 1 > (kMaxExtraSheets + 1) * kColumns)
+        return Placed::Full;
     ++m_new;
     int k = -1;
     if (!prevDay) {

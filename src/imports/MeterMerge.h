@@ -54,7 +54,7 @@ class MeterImportSession
     const QStringList &logLines() const { return m_lines; }
 
   private:
-    enum class Placed { Absent, Present, Failed };
+    enum class Placed { Absent, Present, Failed, Full };
     Placed placeReading(const QDateTime &day, const QString &time, bool prevDay, bool insert, int row,
                         const QString &value);
     bool tidy(const QDate &day, int k);
