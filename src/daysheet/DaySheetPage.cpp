@@ -167,6 +167,7 @@ void DaySheetPage::buildUi()
     m_cmdMeter =
         navButton(this, "cmdBGImport", DayLanguageText(DayText::MeterImport), DayText::MeterImport);
     m_cmdNutrition = navButton(this, "cmdBE", DayLanguageText(DayText::Nutrition), DayText::Nutrition);
+    m_cmdMeter->setToolTip(ProvidedText(772, QStringLiteral("Daten von Blutzucker-Meßgerät importieren")));
     m_cmdMeter->hide();
     m_cmdNutrition->setVisible(NutritionDatabaseExists(Paths::ProgramFolder()));
     top->addWidget(prevWeek);

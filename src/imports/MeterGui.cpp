@@ -40,6 +40,8 @@ class MeterController : public QObject
 
     void list()
     {
+        if (m_busy)
+            return;
         m_meters = ListMeters();
         m_list->clear();
         for (const MeterEntry &m : m_meters)
@@ -85,9 +87,13 @@ class MeterController : public QObject
             runImport(m_meters.first());
             return;
         }
+        // Above the button, right-aligned with it; below it when the screen has no room above.
         QPushButton *b = button();
         const QPoint anchor = b ? b->mapToGlobal(QPoint(b->width(), 0)) : m_page->mapToGlobal(QPoint(0, 0));
-        m_list->move(anchor.x() - m_list->width(), qMax(0, anchor.y() - m_list->height() - 2));
+        int top = anchor.y() - m_list->height() - 2;
+        if (top < 0)
+            top = anchor.y() + (b ? b->height() : 0) + 2;
+        m_list->move(qMax(0, anchor.x() - m_list->width()), top);
         m_ignoreClick = true;
         m_list->setCurrentRow(0);
         m_ignoreClick = false;
