@@ -27,7 +27,8 @@ QString sharedDriverFolder()
         return g_sharedOverride;
     QStringList candidates;
     if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/glykodo/MeterDriver");
+        candidates << QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/../share/glykodo/MeterDriver");
 #ifdef GLYKODO_INSTALL_SHARE
     candidates << QStringLiteral(GLYKODO_INSTALL_SHARE "/MeterDriver");
 #endif
@@ -115,7 +116,8 @@ bool CheckSerialComponent(QString &problem)
     WriteSetting({}, QStringLiteral("MeterImport"), QStringLiteral("CheckComm"), QStringLiteral("Start"));
     // Asking for the ports is what proves the serial-port support usable.
     (void)QSerialPortInfo::availablePorts();
-    WriteSetting({}, QStringLiteral("MeterImport"), QStringLiteral("CheckComm"), QStringLiteral("Already registered"));
+    WriteSetting({}, QStringLiteral("MeterImport"), QStringLiteral("CheckComm"),
+                 QStringLiteral("Already registered"));
     problem.clear();
     return true;
 }
@@ -123,8 +125,8 @@ bool CheckSerialComponent(QString &problem)
 QJsonObject MeterInitArgs(bool listing)
 {
     return QJsonObject{{QStringLiteral("version"), QString::fromLatin1(kVersionText)},
-                       {QStringLiteral("language"), Settings().language.isEmpty() ? QStringLiteral("DE")
-                                                                                  : Settings().language},
+                       {QStringLiteral("language"),
+                        Settings().language.isEmpty() ? QStringLiteral("DE") : Settings().language},
                        {QStringLiteral("listing"), listing}};
 }
 
@@ -177,13 +179,15 @@ void MeterDriverProcess::send(const QJsonObject &object)
     m_process->waitForBytesWritten(kMeterCallTimeoutMs);
 }
 
-bool MeterDriverProcess::readLine(QByteArray &line, int timeoutMs, const QElapsedTimer &since, Result &failure)
+bool MeterDriverProcess::readLine(QByteArray &line, int timeoutMs, const QElapsedTimer &since,
+                                  Result &failure)
 {
     for (;;) {
         const qsizetype nl = m_buffer.indexOf('\n');
         if (nl >= 0) {
             if (nl > kMeterMaxLine) {
-                failure = failed(kMeterDriverFailed, QStringLiteral("The meter driver sent a line longer than 1 MiB."));
+                failure = failed(kMeterDriverFailed,
+                                 QStringLiteral("The meter driver sent a line longer than 1 MiB."));
                 return false;
             }
             line = m_buffer.left(nl);
@@ -193,7 +197,8 @@ bool MeterDriverProcess::readLine(QByteArray &line, int timeoutMs, const QElapse
             return true;
         }
         if (m_buffer.size() > kMeterMaxLine) {
-            failure = failed(kMeterDriverFailed, QStringLiteral("The meter driver sent a line longer than 1 MiB."));
+            failure =
+                failed(kMeterDriverFailed, QStringLiteral("The meter driver sent a line longer than 1 MiB."));
             return false;
         }
         if (timeoutMs >= 0 && since.elapsed() > timeoutMs) {
@@ -211,8 +216,8 @@ bool MeterDriverProcess::readLine(QByteArray &line, int timeoutMs, const QElapse
     }
 }
 
-MeterDriverProcess::Result MeterDriverProcess::call(const QString &name, const QJsonObject &args, int timeoutMs,
-                                                    const Callbacks &callbacks)
+MeterDriverProcess::Result MeterDriverProcess::call(const QString &name, const QJsonObject &args,
+                                                    int timeoutMs, const Callbacks &callbacks)
 {
     if (!m_process)
         return failed(kMeterDriverFailed, QStringLiteral("The meter driver is not running."));
@@ -220,7 +225,8 @@ MeterDriverProcess::Result MeterDriverProcess::call(const QString &name, const Q
     m_buffer.clear();
     m_process->readAllStandardOutput();
     const int id = m_nextId++;
-    send(QJsonObject{{QStringLiteral("call"), name}, {QStringLiteral("id"), id}, {QStringLiteral("args"), args}});
+    send(QJsonObject{
+        {QStringLiteral("call"), name}, {QStringLiteral("id"), id}, {QStringLiteral("args"), args}});
     QElapsedTimer since;
     since.start();
     for (;;) {
@@ -233,7 +239,8 @@ MeterDriverProcess::Result MeterDriverProcess::call(const QString &name, const Q
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
         if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-            return failed(kMeterDriverFailed, QStringLiteral("The meter driver sent a line that is not a JSON object."));
+            return failed(kMeterDriverFailed,
+                          QStringLiteral("The meter driver sent a line that is not a JSON object."));
         const QJsonObject o = doc.object();
         if (o.contains(QStringLiteral("cb"))) {
             const QJsonValue cbId = o.value(QStringLiteral("id"));
@@ -341,7 +348,8 @@ MeterDriverProcess::Callbacks MeterCallbacks(MeterImportSession &session)
             const QJsonValue typ = args.value(QStringLiteral("piTyp"));
             outcome = session.sendData(args.value(QStringLiteral("ptDatum")).toString(),
                                        typ.isDouble() ? int(qBound(-1.0, typ.toDouble(), 1000.0)) : 0,
-                                       argText(args, "ptWert"), args.value(QStringLiteral("pbDatenNurTesten")).toBool());
+                                       argText(args, "ptWert"),
+                                       args.value(QStringLiteral("pbDatenNurTesten")).toBool());
             return QJsonValue::Null;
         }
         if (name == QLatin1String("BGMeterSerialNo")) {
@@ -389,7 +397,8 @@ MeterDriverProcess::Callbacks MeterCallbacks(MeterImportSession &session)
             outcome = session.log(argText(args, "ptText"));
             return QJsonValue::Null;
         }
-        outcome = {438, QStringLiteral("Object doesn't support this property or method: %1").arg(name.left(64))};
+        outcome = {438,
+                   QStringLiteral("Object doesn't support this property or method: %1").arg(name.left(64))};
         return {};
     };
 }

@@ -61,7 +61,8 @@ class MeterDriverProcess
         QString text;
     };
     // Answers one callback: the result, or outcome.error != 0.
-    using Callbacks = std::function<QJsonValue(const QString &name, const QJsonObject &args, MeterCallOutcome &outcome)>;
+    using Callbacks =
+        std::function<QJsonValue(const QString &name, const QJsonObject &args, MeterCallOutcome &outcome)>;
 
     explicit MeterDriverProcess(const QString &program);
     ~MeterDriverProcess();

@@ -65,8 +65,9 @@ class MeterController : public QObject
         if (!file.open())
             return {};
         file.close();
-        const auto saved = p.call(QStringLiteral("SaveMeterIcon"),
-                                  {{QStringLiteral("index"), meter.index}, {QStringLiteral("path"), file.fileName()}});
+        const auto saved =
+            p.call(QStringLiteral("SaveMeterIcon"),
+                   {{QStringLiteral("index"), meter.index}, {QStringLiteral("path"), file.fileName()}});
         p.end();
         QFile f(file.fileName());
         if (!saved.ok || f.size() > kMeterMaxIcon || !f.open(QIODevice::ReadOnly))

@@ -59,7 +59,8 @@ long distance(const QString &a24, const QString &b24)
 // Why a reading cannot be taken, or empty. Checked before anything is written.
 QString refusal(const QString &datum, int type, const QString &value, QDateTime &moment)
 {
-    static const QRegularExpression shape(QStringLiteral("^(\\d\\d)\\.(\\d\\d)\\.(\\d{4}) (\\d\\d):(\\d\\d)$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d\\d)\\.(\\d\\d)\\.(\\d{4}) (\\d\\d):(\\d\\d)$"));
     const auto m = shape.match(datum);
     if (!m.hasMatch())
         return QStringLiteral("malformed date");
@@ -69,7 +70,8 @@ QString refusal(const QString &datum, int type, const QString &value, QDateTime 
         return QStringLiteral("impossible date");
     if (type < 1 || type > 6)
         return QStringLiteral("row type %1").arg(type);
-    if (value.contains(QLatin1Char('#')) || value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+    if (value.contains(QLatin1Char('#')) || value.contains(QLatin1Char('\r')) ||
+        value.contains(QLatin1Char('\n')))
         return QStringLiteral("invalid character in value");
     if (value.trimmed().isEmpty())
         return QStringLiteral("empty value");
@@ -87,9 +89,11 @@ MeterMergeOptions ReadMeterMergeOptions()
 {
     MeterMergeOptions o;
     const QString section = QStringLiteral("MeterImport");
-    o.toleranceMinutes = int(NumericValue(ReadSetting({}, section, QStringLiteral("CompressMinutes"), QStringLiteral("15"))));
+    o.toleranceMinutes =
+        int(NumericValue(ReadSetting({}, section, QStringLiteral("CompressMinutes"), QStringLiteral("15"))));
     o.checkPrevDay = ParseBool(ReadSetting({}, section, QStringLiteral("CheckPrevDay"), QStringLiteral("1")));
-    o.prevDayLimit = ReadSetting({}, section, QStringLiteral("CheckPrevDayTimeLimit"), QStringLiteral("03:00"));
+    o.prevDayLimit =
+        ReadSetting({}, section, QStringLiteral("CheckPrevDayTimeLimit"), QStringLiteral("03:00"));
     return o;
 }
 
@@ -131,7 +135,8 @@ MeterCallOutcome MeterImportSession::log(const QString &text)
     oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString line = Clock::now().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(": ") + oneLine;
+    const QString line =
+        Clock::now().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(": ") + oneLine;
     QDir().mkpath(Paths::ProgramFolder() + QStringLiteral("MeterDriver"));
     QFile f(logPath());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append) ||
@@ -141,7 +146,8 @@ MeterCallOutcome MeterImportSession::log(const QString &text)
     return {};
 }
 
-MeterCallOutcome MeterImportSession::sendData(const QString &datum, int type, const QString &value, bool testOnly)
+MeterCallOutcome MeterImportSession::sendData(const QString &datum, int type, const QString &value,
+                                              bool testOnly)
 {
     QDateTime stamp;
     const QString why = refusal(datum, type, value, stamp);
@@ -182,8 +188,9 @@ MeterCallOutcome MeterImportSession::sendData(const QString &datum, int type, co
     return {};
 }
 
-MeterImportSession::Placed MeterImportSession::placeReading(const QDateTime &day, const QString &time, bool prevDay,
-                                                            bool insert, int row, const QString &value)
+MeterImportSession::Placed MeterImportSession::placeReading(const QDateTime &day, const QString &time,
+                                                            bool prevDay, bool insert, int row,
+                                                            const QString &value)
 {
     DayGrid g;
     const int columns = ReadDayGrid(day.date(), true, g);

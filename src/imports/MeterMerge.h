@@ -10,9 +10,9 @@
 
 // The merge parameters from section "MeterImport" of the settings.
 struct MeterMergeOptions {
-    int toleranceMinutes = 15;                       // "CompressMinutes"
-    bool checkPrevDay = true;                        // "CheckPrevDay"
-    QString prevDayLimit = QStringLiteral("03:00");  // "CheckPrevDayTimeLimit"
+    int toleranceMinutes = 15;                      // "CompressMinutes"
+    bool checkPrevDay = true;                       // "CheckPrevDay"
+    QString prevDayLimit = QStringLiteral("03:00"); // "CheckPrevDayTimeLimit"
 };
 MeterMergeOptions ReadMeterMergeOptions();
 
@@ -35,7 +35,8 @@ class MeterImportSession
 {
   public:
     // `meterName` is sanitised here; the log file is <program folder>/MeterDriver/<name>.log.
-    explicit MeterImportSession(const QString &meterName, const MeterMergeOptions &options = ReadMeterMergeOptions());
+    explicit MeterImportSession(const QString &meterName,
+                                const MeterMergeOptions &options = ReadMeterMergeOptions());
     ~MeterImportSession();
 
     QString meterName() const { return m_name; }

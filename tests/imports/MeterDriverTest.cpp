@@ -10,25 +10,27 @@
 
 namespace
 {
-const char *const kReading = R"({"cb":"BGMeterSendData","id":7,"args":{"ptDatum":"05.04.2004 07:05","piTyp":1,)"
-                             R"("ptWert":"120","piDatensatz":1,"piAnzahlDSe":2,"pbDatenNurTesten":false}})";
+const char *const kReading =
+    R"({"cb":"BGMeterSendData","id":7,"args":{"ptDatum":"05.04.2004 07:05","piTyp":1,)"
+    R"("ptWert":"120","piDatensatz":1,"piAnzahlDSe":2,"pbDatenNurTesten":false}})";
 
 // A driver answering the listing calls; `getData` is the shell code run on GetData ($id is the
 // call's id), `onInit` runs before Init is answered, `atStart` before anything is read.
 QByteArray script(const QString &name, const QString &getData, const QString &onInit = {},
                   const QString &atStart = {}, const QString &count = QStringLiteral("1"))
 {
-    return QStringLiteral("#!/bin/sh\n%4\n"
-                          "while IFS= read -r l; do\n"
-                          "  id=$(printf '%s' \"$l\" | sed -n 's/.*\"id\":\\([0-9]*\\).*/\\1/p')\n"
-                          "  case \"$l\" in\n"
-                          "    *'\"call\":\"Init\"'*) %3\n echo \"{\\\"reply\\\":$id,\\\"result\\\":true}\";;\n"
-                          "    *'\"call\":\"MeterNums\"'*) echo \"{\\\"reply\\\":$id,\\\"result\\\":%5}\";;\n"
-                          "    *'\"call\":\"MeterName\"'*) echo \"{\\\"reply\\\":$id,\\\"result\\\":\\\"%1\\\"}\";;\n"
-                          "    *'\"call\":\"GetData\"'*) %2\n;;\n"
-                          "    *'\"call\":'*) echo \"{\\\"reply\\\":$id,\\\"result\\\":null}\";;\n"
-                          "  esac\n"
-                          "done\n")
+    return QStringLiteral(
+               "#!/bin/sh\n%4\n"
+               "while IFS= read -r l; do\n"
+               "  id=$(printf '%s' \"$l\" | sed -n 's/.*\"id\":\\([0-9]*\\).*/\\1/p')\n"
+               "  case \"$l\" in\n"
+               "    *'\"call\":\"Init\"'*) %3\n echo \"{\\\"reply\\\":$id,\\\"result\\\":true}\";;\n"
+               "    *'\"call\":\"MeterNums\"'*) echo \"{\\\"reply\\\":$id,\\\"result\\\":%5}\";;\n"
+               "    *'\"call\":\"MeterName\"'*) echo \"{\\\"reply\\\":$id,\\\"result\\\":\\\"%1\\\"}\";;\n"
+               "    *'\"call\":\"GetData\"'*) %2\n;;\n"
+               "    *'\"call\":'*) echo \"{\\\"reply\\\":$id,\\\"result\\\":null}\";;\n"
+               "  esac\n"
+               "done\n")
         .arg(name, getData, onInit.isEmpty() ? QStringLiteral(":") : onInit, atStart, count)
         .toUtf8();
 }
@@ -87,13 +89,15 @@ TEST_F(MeterDriverTest, OnlyPlainExecutablesInTheFolderAreDrivers)
     QDir().mkpath(folder() + QStringLiteral("/sub"));
     // The same file name in the shared folder is shadowed by the program folder's.
     writeBytes(shared.path() + QStringLiteral("/a_driver"), script(QStringLiteral("Shadowed"), kReplyNull));
-    QFile::setPermissions(shared.path() + QStringLiteral("/a_driver"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(shared.path() + QStringLiteral("/a_driver"),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     QStringList files;
     for (const QString &p : DiscoverMeterDrivers())
         files << QFileInfo(p).fileName();
     EXPECT_EQ(files, (QStringList{QStringLiteral("a_driver"), QStringLiteral("b-driver")}));
-    EXPECT_EQ(names(ListMeters()), (QStringList{QStringLiteral("Alpha|a_driver"), QStringLiteral("beta|b-driver")}));
+    EXPECT_EQ(names(ListMeters()),
+              (QStringList{QStringLiteral("Alpha|a_driver"), QStringLiteral("beta|b-driver")}));
     EXPECT_EQ(ReadSetting({}, QStringLiteral("MeterImport"), QStringLiteral("CheckComm")),
               QStringLiteral("Already registered"));
 }
@@ -104,7 +108,8 @@ TEST_F(MeterDriverTest, MisbehavingDriversContributeNothing)
     driver(QStringLiteral("hangs"), "#!/bin/sh\nexec sleep 30\n");
     driver(QStringLiteral("flood"), "#!/bin/sh\nexec head -c 100000000 /dev/zero\n");
     driver(QStringLiteral("garbage"), "#!/bin/sh\necho 'not json'\nexec cat >/dev/null\n");
-    driver(QStringLiteral("many"), script(QStringLiteral("Many"), kReplyNull, {}, {}, QStringLiteral("5000")));
+    driver(QStringLiteral("many"),
+           script(QStringLiteral("Many"), kReplyNull, {}, {}, QStringLiteral("5000")));
     driver(QStringLiteral("bracket"), script(QStringLiteral("x]y"), kReplyNull));
     EXPECT_EQ(names(ListMeters()), (QStringList{QStringLiteral("Good|good")}));
 }
@@ -119,20 +124,23 @@ TEST_F(MeterDriverTest, ImportFailuresKeepWhatWasPlaced)
     };
     const Case cases[] = {
         {"finishes", readingThen(kReplyNull), 0, ""},
-        {"crashes", readingThen(QStringLiteral("exit 3")), kMeterDriverFailed, "The meter driver ended unexpectedly."},
+        {"crashes", readingThen(QStringLiteral("exit 3")), kMeterDriverFailed,
+         "The meter driver ended unexpectedly."},
         {"garbage", readingThen(QStringLiteral("echo garbage")), kMeterDriverFailed,
          "The meter driver sent a line that is not a JSON object."},
-        {"reply to nothing", readingThen(QStringLiteral("echo '{\"reply\":99,\"result\":null}'")), kMeterDriverFailed,
-         "The meter driver broke the protocol."},
-        {"own error", readingThen(QStringLiteral("echo \"{\\\"reply\\\":$id,\\\"error\\\":{\\\"number\\\":8002,"
-                                                 "\\\"text\\\":\\\"Port busy\\\"}}\"")),
+        {"reply to nothing", readingThen(QStringLiteral("echo '{\"reply\":99,\"result\":null}'")),
+         kMeterDriverFailed, "The meter driver broke the protocol."},
+        {"own error",
+         readingThen(QStringLiteral("echo \"{\\\"reply\\\":$id,\\\"error\\\":{\\\"number\\\":8002,"
+                                    "\\\"text\\\":\\\"Port busy\\\"}}\"")),
          8002, "Port busy"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(monthFile());
         driver(QStringLiteral("drv"), script(QStringLiteral("Meter"), c.getData));
-        const MeterEntry meter{QStringLiteral("Meter"), QStringLiteral("drv"), folder() + QStringLiteral("/drv"), 0};
+        const MeterEntry meter{QStringLiteral("Meter"), QStringLiteral("drv"),
+                               folder() + QStringLiteral("/drv"), 0};
         const MeterImportRun run = RunMeterImport(meter);
         EXPECT_EQ(run.error, c.error);
         EXPECT_EQ(run.text, QString::fromLatin1(c.text));
@@ -166,15 +174,19 @@ TEST_F(MeterDriverTest, CallbacksAnswerAsTheHostPromises)
         return cb(QString::fromLatin1(name), QJsonDocument::fromJson(args).object(), o);
     };
     MeterCallOutcome o;
-    EXPECT_EQ(call("BGMeterGetSetting", R"({"ptKey":"Port","ptDefault":"COM1"})", o).toString(), QStringLiteral("COM1"));
+    EXPECT_EQ(call("BGMeterGetSetting", R"({"ptKey":"Port","ptDefault":"COM1"})", o).toString(),
+              QStringLiteral("COM1"));
     EXPECT_TRUE(call("BGMeterSaveSetting", R"({"ptKey":"Port","ptWert":"COM2"})", o).isNull());
     EXPECT_EQ(o.error, 0);
-    EXPECT_EQ(ReadSetting({}, QStringLiteral("MeterDriver-X"), QStringLiteral("Port")), QStringLiteral("COM2"));
-    EXPECT_EQ(call("BGMeterGetSetting", R"({"ptKey":"Port","ptDefault":"COM1"})", o).toString(), QStringLiteral("COM2"));
+    EXPECT_EQ(ReadSetting({}, QStringLiteral("MeterDriver-X"), QStringLiteral("Port")),
+              QStringLiteral("COM2"));
+    EXPECT_EQ(call("BGMeterGetSetting", R"({"ptKey":"Port","ptDefault":"COM1"})", o).toString(),
+              QStringLiteral("COM2"));
 
     const char *const refusedSettings[] = {
-        R"({"ptKey":"a=b","ptWert":"1"})", R"({"ptKey":"[x","ptWert":"1"})", R"({"ptKey":"x]","ptWert":"1"})",
-        R"({"ptKey":"k","ptWert":"a\r\nb"})", R"({"ptKey":"a\nb","ptWert":"1"})", R"({"ptKey":"","ptWert":"1"})"};
+        R"({"ptKey":"a=b","ptWert":"1"})",  R"({"ptKey":"[x","ptWert":"1"})",
+        R"({"ptKey":"x]","ptWert":"1"})",   R"({"ptKey":"k","ptWert":"a\r\nb"})",
+        R"({"ptKey":"a\nb","ptWert":"1"})", R"({"ptKey":"","ptWert":"1"})"};
     for (const char *args : refusedSettings) {
         MeterCallOutcome refused;
         call("BGMeterSaveSetting", args, refused);
@@ -182,18 +194,21 @@ TEST_F(MeterDriverTest, CallbacksAnswerAsTheHostPromises)
     }
     MeterCallOutcome longKey;
     cb(QStringLiteral("BGMeterSaveSetting"),
-       QJsonObject{{QStringLiteral("ptKey"), QString(256, QLatin1Char('k'))}, {QStringLiteral("ptWert"), QStringLiteral("1")}},
+       QJsonObject{{QStringLiteral("ptKey"), QString(256, QLatin1Char('k'))},
+                   {QStringLiteral("ptWert"), QStringLiteral("1")}},
        longKey);
     EXPECT_EQ(longKey.error, kMeterRefused);
     MeterCallOutcome longValue;
     cb(QStringLiteral("BGMeterSaveSetting"),
-       QJsonObject{{QStringLiteral("ptKey"), QStringLiteral("k")}, {QStringLiteral("ptWert"), QString(10000, QLatin1Char('v'))}},
+       QJsonObject{{QStringLiteral("ptKey"), QStringLiteral("k")},
+                   {QStringLiteral("ptWert"), QString(10000, QLatin1Char('v'))}},
        longValue);
     EXPECT_EQ(longValue.error, kMeterRefused);
 
-    call("BGMeterSendData",
-         R"({"ptDatum":"05.04.2004 07:05","piTyp":1,"ptWert":"120","piDatensatz":1,"piAnzahlDSe":1,"pbDatenNurTesten":false})",
-         o);
+    call(
+        "BGMeterSendData",
+        R"({"ptDatum":"05.04.2004 07:05","piTyp":1,"ptWert":"120","piDatensatz":1,"piAnzahlDSe":1,"pbDatenNurTesten":false})",
+        o);
     EXPECT_EQ(o.error, 0);
     const QJsonObject stat = call("BGMeterGetStatistic", "{}", o).toObject();
     EXPECT_EQ(stat.value(QStringLiteral("piAnzahlNeu")).toInt(), 1);
@@ -222,7 +237,10 @@ TEST_F(MeterDriverTest, DemoDriverImportsItsReadingsFile)
     EXPECT_EQ(run.session->serialNumber(), QStringLiteral("GLYKODO-DEMO-0001"));
     EXPECT_EQ(run.session->logLines().size(), 3);
     EXPECT_TRUE(run.session->logLines().last().endsWith(QStringLiteral("refused (not a glucose value).")));
-    EXPECT_EQ(MonthFileReader(monthFile(), QStringLiteral("4")).value(QStringLiteral("5-Bolus")).count(QLatin1Char('6')), 1);
+    EXPECT_EQ(MonthFileReader(monthFile(), QStringLiteral("4"))
+                  .value(QStringLiteral("5-Bolus"))
+                  .count(QLatin1Char('6')),
+              1);
 
     // Without its readings file the demo driver fails the import with its own error.
     WriteSetting({}, QStringLiteral("MeterDriver-Glykodo Demo"), QStringLiteral("ReadingsFile"),

@@ -1,9 +1,10 @@
 // The meter button of the day sheet: hidden without meters, one meter imports at once, several
 // open the pop-up list above the button; afterwards the shown day holds the readings. With
 // GLYKODO_SHOTS naming a folder, the list and the day after the import are saved as pictures.
+#include "imports/MeterGui.h"
+
 #include "daysheet/DaySheetFixture.h"
 #include "imports/MeterDriverHost.h"
-#include "imports/MeterGui.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -23,7 +24,8 @@ class MeterGuiTest : public DaySheetFixture
         SetSharedMeterDriverFolder(noDrivers.path());
         readings = tmp.path() + QStringLiteral("/readings.txt");
         writeBytes(readings, "07.04.2004 07:05;1;120\n07.04.2004 12:10;4;6\n");
-        WriteSetting({}, QStringLiteral("MeterDriver-Glykodo Demo"), QStringLiteral("ReadingsFile"), readings);
+        WriteSetting({}, QStringLiteral("MeterDriver-Glykodo Demo"), QStringLiteral("ReadingsFile"),
+                     readings);
     }
     void TearDown() override
     {
@@ -118,7 +120,8 @@ TEST_F(MeterGuiTest, DriverErrorIsShownAndTheWindowComesBack)
     attach();
     QTest::mouseClick(button(), Qt::LeftButton);
     ASSERT_EQ(messages.shown().size(), 1);
-    EXPECT_EQ(messages.shown().front(), QStringLiteral("Readings file not found: %1 - 53").arg(tmp.path() + "/missing.txt"));
+    EXPECT_EQ(messages.shown().front(),
+              QStringLiteral("Readings file not found: %1 - 53").arg(tmp.path() + "/missing.txt"));
     EXPECT_TRUE(page->window()->isEnabled());
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Placing meter readings into the diary: the worked examples of the merge as one table (day
 // before, readings, day after, log lines), and the readings that must be refused.
 #include "imports/MeterMerge.h"
+
 #include "store/DayGrid.h"
 #include "store/DiaryFixture.h"
 #include "store/MonthFile.h"
@@ -75,7 +76,8 @@ const MergeCase kCases[] = {
      {},
      {{"05.04.2004 01:30", 1, "120"}},
      {"4=######120##", "4-Zeiten=07:00#10:00#13:00#16:00#18:00#20:00#01:30#12:40#"},
-     {"Meter value from 05.04.2004 01:30:00 moved to 04.04.2004 01:30:00 (1): 120 added to existing column (8)."},
+     {"Meter value from 05.04.2004 01:30:00 moved to 04.04.2004 01:30:00 (1): 120 added to existing column "
+      "(8)."},
      false,
      1,
      0},
@@ -188,7 +190,10 @@ TEST_F(MeterMergeTest, WorkedExamples)
 
         MeterImportSession session(QStringLiteral("Test Meter"), MeterMergeOptions{});
         for (const Reading &r : c.readings)
-            EXPECT_EQ(session.sendData(QString::fromLatin1(r.datum), r.type, QString::fromLatin1(r.value), r.test).error, 0);
+            EXPECT_EQ(
+                session.sendData(QString::fromLatin1(r.datum), r.type, QString::fromLatin1(r.value), r.test)
+                    .error,
+                0);
 
         if (c.unchanged)
             EXPECT_EQ(readBytes(monthFile()), before);
@@ -213,9 +218,10 @@ TEST_F(MeterMergeTest, LogFileGetsEveryLineWithCrLf)
     session.sendData(QStringLiteral("05.04.2004 07:05"), 1, QStringLiteral("120"), false);
     session.log(QStringLiteral("two\r\nlines"));
     EXPECT_EQ(session.logPath(), Paths::ProgramFolder() + QStringLiteral("MeterDriver/A_B.log"));
-    EXPECT_EQ(readBytes(session.logPath()),
-              QByteArray("04-07-2004 13:45:10: Meter value from 05.04.2004 07:05:00 (1): 120 added to existing "
-                         "column (2).\r\n04-07-2004 13:45:10: two lines\r\n"));
+    EXPECT_EQ(
+        readBytes(session.logPath()),
+        QByteArray("04-07-2004 13:45:10: Meter value from 05.04.2004 07:05:00 (1): 120 added to existing "
+                   "column (2).\r\n04-07-2004 13:45:10: two lines\r\n"));
 }
 
 TEST_F(MeterMergeTest, RefusedReadingsChangeNoMonthFile)
@@ -245,8 +251,9 @@ TEST_F(MeterMergeTest, RefusedReadingsChangeNoMonthFile)
         const MeterCallOutcome o =
             session.sendData(QString::fromLatin1(b.datum), b.type, QString::fromLatin1(b.value), false);
         EXPECT_EQ(o.error, kMeterRefused);
-        EXPECT_EQ(session.logLines().last(), QStringLiteral("04-07-2004 13:45:10: Meter value from %1: refused (%2).")
-                                                 .arg(QString::fromLatin1(b.datum), QString::fromLatin1(b.reason)));
+        EXPECT_EQ(session.logLines().last(),
+                  QStringLiteral("04-07-2004 13:45:10: Meter value from %1: refused (%2).")
+                      .arg(QString::fromLatin1(b.datum), QString::fromLatin1(b.reason)));
     }
     EXPECT_FALSE(QFile::exists(MonthFileOf(QDate(2004, 4, 5)).path));
     EXPECT_FALSE(QFile::exists(MonthFileOf(QDate(2004, 2, 29)).path));
@@ -264,7 +271,8 @@ TEST_F(MeterMergeTest, FullDayRefusesInsteadOfDroppingTheReading)
     writeBytes(MonthFileOf(QDate(2004, 4, 5)).path, crlf(text));
     const QByteArray before = readBytes(MonthFileOf(QDate(2004, 4, 5)).path);
     MeterImportSession session(QStringLiteral("Test Meter"), MeterMergeOptions{});
-    EXPECT_EQ(session.sendData(QStringLiteral("05.04.2004 20:00"), 1, QStringLiteral("300"), false).error, kMeterRefused);
+    EXPECT_EQ(session.sendData(QStringLiteral("05.04.2004 20:00"), 1, QStringLiteral("300"), false).error,
+              kMeterRefused);
     EXPECT_EQ(readBytes(MonthFileOf(QDate(2004, 4, 5)).path), before);
     EXPECT_TRUE(session.logLines().last().endsWith(QStringLiteral("refused (day full).")));
 }
@@ -272,8 +280,13 @@ TEST_F(MeterMergeTest, FullDayRefusesInsteadOfDroppingTheReading)
 TEST_F(MeterMergeTest, MeterNamesForFilesAndSections)
 {
     const std::pair<const char *, const char *> names[] = {
-        {"Glykodo Demo", "Glykodo Demo"}, {"a/b\\c", "a_b_c"}, {".hidden", "_hidden"}, {"tab\there", "tab_here"},
-        {"x]y", ""},                      {"two\nlines", ""},  {"", ""},
+        {"Glykodo Demo", "Glykodo Demo"},
+        {"a/b\\c", "a_b_c"},
+        {".hidden", "_hidden"},
+        {"tab\there", "tab_here"},
+        {"x]y", ""},
+        {"two\nlines", ""},
+        {"", ""},
     };
     for (const auto &[in, out] : names)
         EXPECT_EQ(SanitizedMeterName(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;

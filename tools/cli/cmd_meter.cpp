@@ -34,10 +34,11 @@ bool prepare(CliContext &ctx)
 void report(CliContext &ctx, const MeterImportSession &session, bool json, bool withSerial)
 {
     if (json) {
-        QJsonObject o{{QStringLiteral("new"), session.newValues()},
-                      {QStringLiteral("corrected"), session.correctedValues()},
-                      {QStringLiteral("serial"), withSerial ? QJsonValue(session.serialNumber()) : QJsonValue()},
-                      {QStringLiteral("log"), QJsonArray::fromStringList(session.logLines())}};
+        QJsonObject o{
+            {QStringLiteral("new"), session.newValues()},
+            {QStringLiteral("corrected"), session.correctedValues()},
+            {QStringLiteral("serial"), withSerial ? QJsonValue(session.serialNumber()) : QJsonValue()},
+            {QStringLiteral("log"), QJsonArray::fromStringList(session.logLines())}};
         ctx.out = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
         return;
     }
@@ -106,7 +107,8 @@ int place(CliContext &ctx, bool json)
     const bool test = CliTakeFlag(ctx.args, QStringLiteral("--test"));
     if (!CliTakeOption(ctx.args, QStringLiteral("--readings"), path))
         return bad(ctx, QStringLiteral("meter place needs --readings FILE"));
-    if (ctx.args.contains(QStringLiteral("--meter")) && !CliTakeOption(ctx.args, QStringLiteral("--meter"), meterName))
+    if (ctx.args.contains(QStringLiteral("--meter")) &&
+        !CliTakeOption(ctx.args, QStringLiteral("--meter"), meterName))
         return bad(ctx, QStringLiteral("--meter needs a name"));
     if (!ctx.args.isEmpty())
         return bad(ctx, QStringLiteral("usage: ") + QLatin1String(kUsage));

@@ -116,7 +116,8 @@ void getData(int id)
     const QString path = setting("ReadingsFile");
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        callback("BGMeterLog", {{"ptText", QStringLiteral("Demo meter: readings file \"%1\" not found.").arg(path)}});
+        callback("BGMeterLog",
+                 {{"ptText", QStringLiteral("Demo meter: readings file \"%1\" not found.").arg(path)}});
         replyError(id, 53, QStringLiteral("Readings file not found: %1").arg(path));
         return;
     }
