@@ -74,7 +74,7 @@ struct Diary {
 QString datum(int i, bool present, int &value)
 {
     const QDate day = QDate(2019, 1, 1).addDays(i % 365);
-    value = present ? 100 + day.day() : 300 + i % 50;
+    value = present ? 100 + day.day() : 200 + 12 * (i / 365);
     return day.toString(QStringLiteral("dd.MM.yyyy")) +
            (present ? QStringLiteral(" 07:00") : QStringLiteral(" 20:30"));
 }

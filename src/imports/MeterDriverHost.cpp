@@ -413,6 +413,135 @@ MeterImportRun RunMeterImport(const MeterEntry &meter, const std::function<bool(
         return run;
     }
     const auto init = p.call(QStringLiteral("Init"), MeterInitArgs(false));
+    if (!init.ok) {
+        run.error = init.error;
+        run.text = init.text;
+        return run;
+    }
+    if (!init.value.toBool()) {
+        // A driver that is not ready has said so to its user; nothing more to show.
+        run.error = -1;
+        run.text = QStringLiteral("The meter driver is not ready.");
+        return run;
+    }
+    const auto name = p.call(QStringLiteral("MeterName"), {{QStringLiteral("index"), j}});
+    if (!name.ok)
+        break;
+    const QString text = name.value.toString();
+    if (SanitizedMeterName(text).isEmpty())
+        continue;
+    meters.append({text, QFileInfo(path).fileName(), path, j});
+}
+}
+std::stable_sort(meters.begin(), meters.end(), [](const MeterEntry &a, const MeterEntry &b) {
+    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+});
+return meters;
+}
+
+const MeterEntry *FindMeter(const QVector<MeterEntry> &meters, const QString &name)
+{
+    // The listing keeps driver order among equal names: the driver found first serves a name.
+    for (const MeterEntry &m : meters)
+        if (m.name == name)
+            return &m;
+    return nullptr;
+}
+
+void TerminateMeterDrivers(const QVector<MeterEntry> &meters)
+{
+    for (const MeterEntry &m : meters) {
+        MeterDriverProcess p(m.path);
+        if (p.start())
+            p.call(QStringLiteral("Terminate"), {});
+    }
+}
+
+// ---- import --------------------------------------------------------------------------------
+
+QString MeterSettingProblem(const QString &key, const QString &value)
+{
+    static const QRegularExpression badKey(QStringLiteral("[=\\[\\]\\r\\n]"));
+    if (key.trimmed().isEmpty() || key.size() > 255 || key.contains(badKey))
+        return QStringLiteral("The setting name \"%1\" cannot be stored.").arg(key.left(64));
+    if (value.size() > 9999 || value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        return QStringLiteral("The value of setting \"%1\" cannot be stored.").arg(key);
+    return {};
+}
+
+MeterDriverProcess::Callbacks MeterCallbacks(MeterImportSession &session)
+{
+    return [&session](const QString &name, const QJsonObject &args, MeterCallOutcome &outcome) -> QJsonValue {
+        const QString section = QStringLiteral("MeterDriver-") + session.meterName();
+        if (name == QLatin1String("BGMeterSendData")) {
+            const QJsonValue typ = args.value(QStringLiteral("piTyp"));
+            outcome = session.sendData(args.value(QStringLiteral("ptDatum")).toString(),
+                                       typ.isDouble() ? int(qBound(-1.0, typ.toDouble(), 1000.0)) : 0,
+                                       argText(args, "ptWert"),
+                                       args.value(QStringLiteral("pbDatenNurTesten")).toBool());
+            return QJsonValue::Null;
+        }
+        if (name == QLatin1String("BGMeterSerialNo")) {
+            session.setSerialNumber(argText(args, "ptSNo"));
+            return QJsonValue::Null;
+        }
+        if (name == QLatin1String("BGMeterCharsetUnicode"))
+            return int(WholeNumber(ProvidedText(999, QStringLiteral("0"))));
+        if (name == QLatin1String("BGMeterGetLanguageText")) {
+            const int id = args.value(QStringLiteral("piID")).toInt();
+            if (id <= 0)
+                return QString();
+            QString text = ProvidedText(id, QString());
+            const QJsonArray paras = args.value(QStringLiteral("pvParas")).toArray();
+            for (int i = 0; i < paras.size(); ++i) {
+                const QJsonValue p = paras[i];
+                text.replace(QStringLiteral("%") + QString::number(i + 1),
+                             p.isDouble() ? NumberText(p.toDouble()) : p.toVariant().toString());
+            }
+            return text;
+        }
+        if (name == QLatin1String("BGMeterGetSetting")) {
+            const QString key = argText(args, "ptKey");
+            const QString problem = MeterSettingProblem(key, QString());
+            if (!problem.isEmpty()) {
+                outcome = {kMeterRefused, problem};
+                return {};
+            }
+            return ReadSetting({}, section, key, argText(args, "ptDefault"));
+        }
+        if (name == QLatin1String("BGMeterSaveSetting")) {
+            const QString key = argText(args, "ptKey"), value = argText(args, "ptWert");
+            const QString problem = MeterSettingProblem(key, value);
+            if (!problem.isEmpty()) {
+                outcome = {kMeterRefused, problem};
+                return {};
+            }
+            WriteSetting({}, section, key, value);
+            return QJsonValue::Null;
+        }
+        if (name == QLatin1String("BGMeterGetStatistic"))
+            return QJsonObject{{QStringLiteral("piAnzahlNeu"), session.newValues()},
+                               {QStringLiteral("piAnzahlKorrigiert"), session.correctedValues()}};
+        if (name == QLatin1String("BGMeterLog")) {
+            outcome = session.log(argText(args, "ptText"));
+            return QJsonValue::Null;
+        }
+        outcome = {438,
+                   QStringLiteral("Object doesn't support this property or method: %1").arg(name.left(64))};
+        return {};
+    };
+}
+
+MeterImportRun RunMeterImport(const MeterEntry &meter, const std::function<bool()> &beforeGetData)
+{
+    MeterImportRun run;
+    MeterDriverProcess p(meter.path);
+    if (!p.start()) {
+        run.error = kMeterDriverFailed;
+        run.text = QStringLiteral("The meter driver %1 cannot be started.").arg(meter.driver);
+        return run;
+    }
+    const auto init = p.call(QStringLiteral("Init"), MeterInitArgs(false));
     if (!init.ok || !init.value.toBool()) {
         run.error = init.ok ? kMeterDriverFailed : init.error;
         run.text = init.ok ? QStringLiteral("The meter driver is not ready.") : init.text;

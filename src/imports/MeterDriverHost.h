@@ -94,7 +94,7 @@ QJsonObject MeterInitArgs(bool listing);
 // the readings. `beforeGetData` runs after MeterName (save the day, stop the sync timer); false
 // stops the import. The session is created with the driver's meter name.
 struct MeterImportRun {
-    int error = 0; // 0: done
+    int error = 0; // 0: done; -1: stopped without a message (driver not ready, day not saved)
     QString text;  // the driver's or the host's error text
     std::unique_ptr<MeterImportSession> session;
 };

@@ -95,7 +95,7 @@ int import(CliContext &ctx, bool json)
     if (run.session)
         report(ctx, *run.session, json, true);
     if (run.error != 0) {
-        ctx.error = run.text + QStringLiteral(" - ") + QString::number(run.error);
+        ctx.error = run.error > 0 ? run.text + QStringLiteral(" - ") + QString::number(run.error) : run.text;
         return 1;
     }
     return 0;
