@@ -42,12 +42,18 @@ class MeterController : public QObject
     {
         if (m_busy)
             return;
+        // A driver that hangs must not freeze the window while the list is built.
+        m_busy = true;
+        MeterDriverProcess::setIdleHook(
+            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); });
         m_meters = ListMeters();
         m_list->clear();
         for (const MeterEntry &m : m_meters)
             m_list->addItem(new QListWidgetItem(iconOf(m), m.name));
         m_list->setFixedSize(m_list->sizeHintForColumn(0) + 24,
                              qMin(8, int(m_meters.size())) * m_list->sizeHintForRow(0) + 6);
+        MeterDriverProcess::setIdleHook({});
+        m_busy = false;
         m_page->setMeterImportVisible(!m_meters.isEmpty());
     }
 

@@ -152,6 +152,20 @@ TEST_F(MeterDriverTest, ImportFailuresKeepWhatWasPlaced)
     }
 }
 
+TEST_F(MeterDriverTest, DriverNotReadyStopsTheImportQuietly)
+{
+    driver(QStringLiteral("unready"),
+           "#!/bin/sh\nread -r l\necho '{\"reply\":1,\"result\":false}'\nexec cat >/dev/null\n");
+    const MeterEntry meter{QStringLiteral("Meter"), QStringLiteral("unready"),
+                           folder() + QStringLiteral("/unready"), 0};
+    const MeterImportRun run = RunMeterImport(meter, [] {
+        ADD_FAILURE() << "no import may start";
+        return true;
+    });
+    EXPECT_EQ(run.error, -1);
+    EXPECT_FALSE(run.session);
+}
+
 TEST_F(MeterDriverTest, CallbacksOutsideAnImportAreNeverActedOn)
 {
     // One reading before any call, one while Init is outstanding, none during GetData.
