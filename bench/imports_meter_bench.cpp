@@ -130,6 +130,28 @@ void BM_MergeAllNew(benchmark::State &state)
 }
 BENCHMARK(BM_MergeAllNew)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// 10 000 readings for one day, every 7 minutes round the clock: the day fills up to its last
+// sheet, later readings are corrected, found or refused; nothing may crash or be lost unseen.
+void BM_TenThousandReadingsOneDay(benchmark::State &state)
+{
+    Diary diary;
+    for (auto _ : state) {
+        MeterImportSession session(QStringLiteral("Bench"), MeterMergeOptions{});
+        int refused = 0;
+        for (int i = 0; i < 10000; ++i) {
+            const int m = (i * 7) % 1440;
+            const QString d = QStringLiteral("05.04.2004 %1:%2")
+                                  .arg(m / 60, 2, 10, QLatin1Char('0'))
+                                  .arg(m % 60, 2, 10, QLatin1Char('0'));
+            refused += session.sendData(d, 1, QString::number(40 + (i * 37) % 500), false).error != 0;
+        }
+        state.counters["new"] = session.newValues();
+        state.counters["corrected"] = session.correctedValues();
+        state.counters["refused"] = refused;
+    }
+}
+BENCHMARK(BM_TenThousandReadingsOneDay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_CallbackRoundTrip(benchmark::State &state)
 {
     Diary diary;

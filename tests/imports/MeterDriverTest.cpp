@@ -102,6 +102,17 @@ TEST_F(MeterDriverTest, OnlyPlainExecutablesInTheFolderAreDrivers)
               QStringLiteral("Already registered"));
 }
 
+TEST_F(MeterDriverTest, ANameOfferedTwiceStartsTheFirstDriver)
+{
+    driver(QStringLiteral("one"), script(QStringLiteral("X"), kReplyNull));
+    driver(QStringLiteral("two"), script(QStringLiteral("X"), kReplyNull));
+    const QVector<MeterEntry> meters = ListMeters();
+    EXPECT_EQ(names(meters), (QStringList{QStringLiteral("X|one"), QStringLiteral("X|two")}));
+    ASSERT_NE(FindMeter(meters, QStringLiteral("X")), nullptr);
+    EXPECT_EQ(FindMeter(meters, QStringLiteral("X"))->driver, QStringLiteral("one"));
+    EXPECT_EQ(FindMeter(meters, QStringLiteral("x")), nullptr);
+}
+
 TEST_F(MeterDriverTest, MisbehavingDriversContributeNothing)
 {
     driver(QStringLiteral("good"), script(QStringLiteral("Good"), kReplyNull));
