@@ -42,10 +42,11 @@ class MeterController : public QObject
     {
         if (m_busy)
             return;
-        // A driver that hangs must not freeze the window while the list is built.
+        // A driver that hangs must not freeze a shown window while the list is built.
         m_busy = true;
-        MeterDriverProcess::setIdleHook(
-            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); });
+        if (m_page->window()->isVisible())
+            MeterDriverProcess::setIdleHook(
+                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20); });
         m_meters = ListMeters();
         m_list->clear();
         for (const MeterEntry &m : m_meters)
@@ -171,7 +172,7 @@ class MeterController : public QObject
     bool m_busy = false;
 };
 
-MeterController *controllerOf(DaySheetPage *page, QTimer *timer = nullptr, QWidget *window = nullptr)
+MeterController *controllerOf(DaySheetPage *page, QTimer *timer, QWidget *window)
 {
     if (auto *o = page->findChild<QObject *>(QStringLiteral("meterController"), Qt::FindDirectChildrenOnly))
         return static_cast<MeterController *>(o);
@@ -183,12 +184,7 @@ MeterController *controllerOf(DaySheetPage *page, QTimer *timer = nullptr, QWidg
 
 void MeterGui::Attach(DaySheetPage *page, QTimer *tmrCeSync, QWidget *mainWindow)
 {
-    MeterController *c = controllerOf(page, tmrCeSync, mainWindow);
-    page->setMeterImportVisible(false);
-    QTimer::singleShot(0, c, [c] { c->list(); });
-}
-
-void MeterGui::ListNow(DaySheetPage *page)
-{
-    controllerOf(page)->list();
+    // Once, while the window loads and before the sync timer runs, so that no other work
+    // meets the listing.
+    controllerOf(page, tmrCeSync, mainWindow)->list();
 }

@@ -8,9 +8,7 @@ class QWidget;
 
 namespace MeterGui
 {
-// Lists the meters (after the window has come up) and wires the page's button. The drivers get
-// Terminate when the application quits.
+// Lists the meters (call it while the window loads, before the sync timer starts) and wires the
+// page's button. The drivers get Terminate when the application quits.
 void Attach(DaySheetPage *page, QTimer *tmrCeSync, QWidget *mainWindow);
-// Tests: lists the meters now instead of after the window came up.
-void ListNow(DaySheetPage *page);
 } // namespace MeterGui

@@ -42,7 +42,6 @@ class MeterGuiTest : public DaySheetFixture
     {
         makePage();
         MeterGui::Attach(page.get(), &timer, page.get());
-        QCoreApplication::processEvents(); // the listing runs once the window is up
     }
     QPushButton *button() const { return child<QPushButton>(QStringLiteral("cmdBGImport")); }
     static void shot(const QImage &image, const char *name)
