@@ -7,6 +7,7 @@
 #include "evaluation/DiagnosisPage.h"
 #include "evaluation/StatisticsPage.h"
 #include "imports/ImportGui.h"
+#include "imports/MeterGui.h"
 #include "languages/LanguageGui.h"
 #include "languages/frmSprache.h"
 #include "languages/frmUebersetzen.h"
@@ -187,6 +188,7 @@ bool frmMain::StartUp(const QStringList &arguments)
                                 *m_diabass);
             });
     }
+    MeterGui::Attach(m_daySheet, tmrCeSync, this);
     tmrCeSync->start();
 
     for (const QString &a : arguments)
@@ -234,8 +236,6 @@ void frmMain::buildPages()
     connect(m_settings, &SettingsPage::suggestionSecondsChanged, m_daySheet,
             [this] { m_daySheet->settingsChanged(); });
     connect(m_profile, &ProfilePage::patientChanged, this, &frmMain::patientChanged);
-    // The meter import is not part of this version: its button stays hidden.
-    m_daySheet->setMeterImportVisible(false);
 }
 
 void frmMain::fInitLanguage()

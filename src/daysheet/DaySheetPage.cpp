@@ -164,9 +164,10 @@ void DaySheetPage::buildUi()
     m_cmdPrevSheet = navButton(this, "cmdVorherigeTabelle", QStringLiteral("◂ 1"), DayText::PrevSheet);
     m_cmdNextSheet = navButton(this, "cmdNaechsteTabelle", QStringLiteral("▸"), DayText::NextSheet);
     m_cmdCompress = navButton(this, "cmdZusammenschieben", QStringLiteral("⇤"), DayText::Compress);
-    m_cmdMeter =
-        navButton(this, "cmdMessgeraet", DayLanguageText(DayText::MeterImport), DayText::MeterImport);
+    // A small symbol button, like the sheet buttons: the row has no room for a worded one.
+    m_cmdMeter = navButton(this, "cmdBGImport", QStringLiteral("⇩"), DayText::MeterImport);
     m_cmdNutrition = navButton(this, "cmdBE", DayLanguageText(DayText::Nutrition), DayText::Nutrition);
+    m_cmdMeter->setToolTip(ProvidedText(772, QStringLiteral("Daten von Blutzucker-Meßgerät importieren")));
     m_cmdMeter->hide();
     m_cmdNutrition->setVisible(NutritionDatabaseExists(Paths::ProgramFolder()));
     top->addWidget(prevWeek);

@@ -171,11 +171,12 @@ int RunCli(const QStringList &arguments, QString &out, QString &err)
     }
     ctx.args = args;
     const int rc = it->second.handler(ctx);
+    // A command that fails part-way may still have done and reported some of its work.
+    out = ctx.out;
     if (rc != 0) {
         err = ctx.error.isEmpty() ? QStringLiteral("failed") : ctx.error;
         return rc;
     }
-    out = ctx.out;
     err = ctx.note;
     return 0;
 }
