@@ -26,9 +26,8 @@ QStringList patternsOf(ReportArt art)
 }
 
 // Copies the shipped template tree (regular files only) into a folder the program just made.
-void copyShipped(const QString &target)
+void copyShipped(const QString &source, const QString &target)
 {
-    const QString source = Paths::SharedFile(QStringLiteral("Vorlagen"));
     if (!QFileInfo(source).isDir() ||
         QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
         return;
@@ -58,7 +57,7 @@ QString VorlagenOrdner(ReportArt art)
     if (!QFileInfo::exists(base)) {
         const QString shipped = Paths::SharedFile(QStringLiteral("Vorlagen"));
         if (QDir().mkpath(base) && QFileInfo(shipped).isDir())
-            copyShipped(base);
+            copyShipped(shipped, base);
     }
     const QString folder = base + QLatin1Char('/') + QLatin1String(kArtName(art));
     QDir().mkpath(folder);

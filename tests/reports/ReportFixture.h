@@ -15,6 +15,7 @@ class ReportFixture : public DiaryFixture
     void SetUp() override
     {
         DiaryFixture::SetUp();
+        m_locale = QLocale();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         Settings().decimalChar.clear();
         Settings().pageBreakSunday = false;
@@ -30,7 +31,7 @@ class ReportFixture : public DiaryFixture
     }
     void TearDown() override
     {
-        QLocale::setDefault(QLocale(QLocale::C));
+        QLocale::setDefault(m_locale);
         DiaryFixture::TearDown();
     }
     void pump(bool active)
@@ -43,6 +44,7 @@ class ReportFixture : public DiaryFixture
                                 "[Profile per weekday]\n") +
                  (active ? QStringLiteral("1=3\nSum1=24\n") : QString())));
     }
+    QLocale m_locale;
     // The report context of a period as the page would give it.
     ReportKontext kontext(const QDate &von, const QDate &bis)
     {
