@@ -11,8 +11,10 @@
 #include "store/mGlobSub.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSaveFile>
 
 namespace
 {
@@ -153,4 +155,33 @@ ReportBilderErgebnis BilderEinbetten(QByteArray &rtf, const QStringList &texte, 
         rtf = std::move(result);
     }
     return out;
+}
+
+ReportLauf ReportAusfuehren(cOrvParser &parser, ReportHost &host, bool embed)
+{
+    ReportLauf lauf;
+    QString result;
+    if (!parser.ParseString(QString(), result)) {
+        lauf.fehler = parser.LastError();
+        return lauf;
+    }
+    lauf.ok = true;
+    lauf.bilder = BilderLesen(host.bilder());
+    if (parser.ParserType() != cOrvParser::RTF || host.bilder().isEmpty() || !embed)
+        return lauf;
+    QFile in(parser.Zieldatei());
+    if (!in.open(QIODevice::ReadOnly)) {
+        lauf.ok = false;
+        lauf.fehler = QStringLiteral("cannot read %1").arg(parser.Zieldatei());
+        return lauf;
+    }
+    QByteArray rtf = in.readAll();
+    in.close();
+    lauf.bilder = BilderEinbetten(rtf, host.bilder(), host.kontext());
+    QSaveFile out(parser.Zieldatei());
+    if (!out.open(QIODevice::WriteOnly) || out.write(rtf) != rtf.size() || !out.commit()) {
+        lauf.ok = false;
+        lauf.fehler = QStringLiteral("cannot write %1").arg(parser.Zieldatei());
+    }
+    return lauf;
 }

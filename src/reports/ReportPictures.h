@@ -26,3 +26,11 @@ ReportBilderErgebnis BilderEinbetten(QByteArray &rtf, const QStringList &texte, 
                                      bool draw = true);
 // Decodes only (the --pictures keep listing).
 ReportBilderErgebnis BilderLesen(const QStringList &texte);
+
+// One report into the parser's Zieldatei: the parse, then for RTF the pictures (when `embed`).
+struct ReportLauf {
+    bool ok = false;
+    QString fehler; // the parser's LastError, or why the file could not be rewritten
+    ReportBilderErgebnis bilder;
+};
+ReportLauf ReportAusfuehren(cOrvParser &parser, ReportHost &host, bool embed);

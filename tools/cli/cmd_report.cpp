@@ -11,12 +11,10 @@
 #include "store/Clock.h"
 #include "store/Settings.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace
@@ -167,28 +165,13 @@ int runReport(CliContext &ctx)
     parser.setQuelldatei(o.templ);
     parser.setZieldatei(o.out);
     parser.setCurrentRecord(0);
-    QString result;
-    if (!parser.ParseString(QString(), result)) {
-        ctx.error = parser.LastError();
+    // Further target kinds (a PDF of the printed report) branch off here.
+    const ReportLauf lauf = ReportAusfuehren(parser, host, o.pictures == QLatin1String("embed"));
+    if (!lauf.ok) {
+        ctx.error = lauf.fehler;
         return 1;
     }
-
-    ReportBilderErgebnis bilder = BilderLesen(host.bilder());
-    if (type == cOrvParser::RTF && !host.bilder().isEmpty() && o.pictures == QLatin1String("embed")) {
-        QFile in(o.out);
-        if (!in.open(QIODevice::ReadOnly)) {
-            ctx.error = QStringLiteral("cannot read %1").arg(o.out);
-            return 1;
-        }
-        QByteArray rtf = in.readAll();
-        in.close();
-        bilder = BilderEinbetten(rtf, host.bilder(), host.kontext());
-        QSaveFile f(o.out);
-        if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size() || !f.commit()) {
-            ctx.error = QStringLiteral("cannot write %1").arg(o.out);
-            return 1;
-        }
-    }
+    const ReportBilderErgebnis &bilder = lauf.bilder;
     if (!bilder.fehler.isEmpty())
         ctx.note = QStringLiteral("Error occurred while inserting statistic diagrams: ") + bilder.fehler;
     if (o.json) {
