@@ -3,6 +3,7 @@
 #include "evaluation/StatisticsPage.h"
 #include "evaluation/StatisticsProfile.h"
 #include "languages/mLanguageText.h"
+#include "reports/OrvWorkbook.h"
 #include "reports/ReportPictures.h"
 #include "reports/cTempFiles.h"
 #include "store/Clock.h"
@@ -70,6 +71,7 @@ ReportGui *ReportGui::Attach(StatisticsPage *page)
 ReportGui::ReportGui(StatisticsPage *page)
     : QObject(page), m_page(page), m_temp(std::make_unique<cTempFiles>())
 {
+    WorkbookModeEinrichten();
     connect(page->cmdDrucken(), &QPushButton::clicked, this, &ReportGui::drucken);
     connect(page->cmdExportieren(), &QPushButton::clicked, this, &ReportGui::exportieren);
 }

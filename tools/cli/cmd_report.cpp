@@ -4,6 +4,7 @@
 #include "CliStat.h"
 #include "evaluation/StatisticsRun.h"
 #include "languages/mLanguageText.h"
+#include "reports/OrvWorkbook.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPictures.h"
 #include "reports/ReportRun.h"
@@ -157,6 +158,7 @@ int runReport(CliContext &ctx)
     StatistikDaten data;
     StatistikMitTabellenwerten(v.eingabe, dir, r, data);
 
+    WorkbookModeEinrichten();
     cOrvParser parser;
     ReportHost host(parser, Report::KontextLesen(dir, profil, v.eingabe, r, Clock::today()));
     parser.SetHost(&host);
