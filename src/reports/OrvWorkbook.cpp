@@ -120,7 +120,7 @@ bool Runner::flush(QList<WorkbookCell> &cells)
 
 bool Runner::macro(const Definition &d)
 {
-    QString name = d.raw.mid(12);
+    QString name = d.upper.mid(12);
     name.chop(2); // ")]"
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!plain.match(name).hasMatch()) {
@@ -263,7 +263,8 @@ bool Runner::listBlock(const QList<Definition> &defs)
         m_cancel = true;
     if (records.isEmpty())
         return true;
-    if (records.size() > 1 && !m_wb.copyRows(sheet, firstRow, int(records.size() - 1), !noInsert(start.flag))) {
+    if (records.size() > 1 &&
+        !m_wb.copyRows(sheet, firstRow, int(records.size() - 1), !noInsert(start.flag))) {
         m_error = m_wb.error();
         return false;
     }
@@ -598,8 +599,8 @@ bool cOrvWorkbookProcess::Run(cOrvParser &parser)
         wb->closeWithoutSaving();
         return false;
     }
-    const int limit = QFileInfo(target).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0 ? 65536
-                                                                                                        : 1048576;
+    const int limit =
+        QFileInfo(target).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0 ? 65536 : 1048576;
     Runner runner(parser, *wb, limit);
     if (!runner.run()) {
         parser.SetLastError(kParseError + runner.m_error);
@@ -623,7 +624,8 @@ class LibreOfficeBook : public cIWorkbook
         if (!QFileInfo(script).isFile())
             return fail(QStringLiteral("the LibreOffice helper orv_calc.py is missing"));
         if (!QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
-            return fail(QStringLiteral("/usr/bin/python3 is missing (packages python3-uno and libreoffice-calc-nogui)"));
+            return fail(QStringLiteral(
+                "/usr/bin/python3 is missing (packages python3-uno and libreoffice-calc-nogui)"));
         m_proc.setProgram(QStringLiteral("/usr/bin/python3"));
         m_proc.setArguments({script});
         m_proc.setProcessChannelMode(QProcess::SeparateChannels);
@@ -680,7 +682,9 @@ class LibreOfficeBook : public cIWorkbook
     {
         QJsonObject r;
         return call(
-            QJsonObject{{"op", "copyrows"}, {"sheet", sheet}, {"row", row}, {"count", count}, {"insert", insert}}, r);
+            QJsonObject{
+                {"op", "copyrows"}, {"sheet", sheet}, {"row", row}, {"count", count}, {"insert", insert}},
+            r);
     }
     bool activate(const QString &sheet) override
     {
@@ -738,10 +742,11 @@ class LibreOfficeBook : public cIWorkbook
             if (m_proc.state() != QProcess::Running || !m_proc.waitForReadyRead(timeoutMs)) {
                 if (m_proc.canReadLine())
                     break;
-                const QString why = m_proc.state() == QProcess::Running
-                                        ? QStringLiteral("LibreOffice does not answer")
-                                        : QStringLiteral("LibreOffice ended unexpectedly: ") +
-                                              QString::fromLocal8Bit(m_proc.readAllStandardError()).trimmed().right(300);
+                const QString why =
+                    m_proc.state() == QProcess::Running
+                        ? QStringLiteral("LibreOffice does not answer")
+                        : QStringLiteral("LibreOffice ended unexpectedly: ") +
+                              QString::fromLocal8Bit(m_proc.readAllStandardError()).trimmed().right(300);
                 m_proc.kill();
                 return fail(why);
             }

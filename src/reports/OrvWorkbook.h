@@ -57,13 +57,14 @@ class MemoryWorkbook : public cIWorkbook
     };
     using Sheet = QMap<QPair<int, int>, Cell>; // (row, column), both 1-based
     QMap<QString, Sheet> sheets;
-    QStringList order; // sheet order
+    QStringList order;                                            // sheet order
     QHash<QString, std::function<void(MemoryWorkbook &)>> macros; // by lower-case name
     QString activeSheet;
     QString openedPath;
     bool saved = false, closed = false;
     int roundTrips = 0;
-    QString failOpen; // when set, open fails with this text
+    QString failOpen;                                    // when set, open fails with this text
+    std::function<void(const MemoryWorkbook &)> onClose; // sees the final state
 
     void set(const QString &sheet, const QString &address, const QString &text);
     QString get(const QString &sheet, const QString &address) const;
@@ -78,7 +79,12 @@ class MemoryWorkbook : public cIWorkbook
     bool runMacro(const QString &name) override;
     bool deleteSheet(const QString &sheet) override;
     bool save() override;
-    void closeWithoutSaving() override { closed = true; }
+    void closeWithoutSaving() override
+    {
+        closed = true;
+        if (onClose)
+            onClose(*this);
+    }
     QString error() const override { return m_error; }
 
   private:

@@ -4,6 +4,7 @@
 
 #include "ReportFixture.h"
 #include "evaluation/StatisticsPage.h"
+#include "reports/OrvWorkbook.h"
 #include "ui/OrvProgressBar.h"
 #include "ui/Shell.h"
 
@@ -39,6 +40,7 @@ class ReportGuiTest : public ReportFixture
         qputenv("TMPDIR", m_oldTmp);
         qputenv("XDG_CONFIG_HOME", m_oldXdg);
         Report::SetDiabassExport({});
+        WorkbookModeEinrichten();
         ReportFixture::TearDown();
     }
     QString templ(const QString &rel, const QString &text)
@@ -134,10 +136,17 @@ TEST_F(ReportGuiTest, FailuresAreShownAndThePageIsPutBack)
     EXPECT_TRUE(messages.shown().isEmpty());
 
     // A spreadsheet template that cannot be filled: the parser's message, nothing opened.
+    cOrvWorkbookProcess broken([] {
+        auto b = std::make_unique<MemoryWorkbook>();
+        b->failOpen = QStringLiteral("kaputt");
+        return b;
+    });
+    cOrvParser::SetWorkbookProcess(&broken);
     messages.path(ods);
     page->cmdExportieren()->click();
     ASSERT_EQ(messages.shown().size(), 1);
-    EXPECT_TRUE(messages.shown().first().startsWith(QStringLiteral("Beim Öffnen der Excel-Vorlage")))
+    EXPECT_EQ(messages.shown().first(),
+              QStringLiteral("Beim Öffnen der Excel-Vorlage trat der folgende Fehler auf: kaputt"))
         << messages.shown().first().toStdString();
     EXPECT_TRUE(shell.requests().isEmpty());
     expectIdle();
