@@ -162,3 +162,52 @@ TEST_F(CliReportTest, FailuresOfTheParseExitWithOne)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(CliReportTest, BadTemplatesGiveAMessageNotACrash)
+{
+    const struct {
+        const char *text;
+        int rc;
+    } cases[] = {
+        {"a[LIST_START_1]x", 0},
+        {"[LIST_END_1][LIST_END]b", 0},
+        {"[LIST_START_2][LIST_START_2][BG][LIST_END_2]", 0},
+        {"[IF_REMARK]x", 0},
+        {"[B1x][B][B99][UHR][graphic_][control_time_][langtext_x]", 0},
+    };
+    for (const auto &c : cases) {
+        const QString t = templ(QStringLiteral("bad.txt"), QLatin1String(c.text));
+        EXPECT_EQ(run({"--export", "--template", t, "--period", "2w", "--out", target()}), c.rc) << c.text;
+        EXPECT_TRUE(readBytes(target()).endsWith("\r\n")) << c.text;
+    }
+    // Beyond 64 MB a template is refused with the parser's message.
+    const QString big = tmp.filePath(QStringLiteral("big.txt"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64 * 1024 * 1024 + 1));
+    }
+    EXPECT_EQ(run({"--export", "--template", big, "--period", "2w", "--out", target()}), 1);
+    EXPECT_FALSE(err.isEmpty());
+}
+
+TEST_F(CliReportTest, SpreadsheetWithoutLibreOfficeIsAClearFailure)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/python3")).exists())
+        GTEST_SKIP() << "no /usr/bin/python3";
+    const QString t = templ(QStringLiteral("t.xls"), QStringLiteral("not a workbook"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(tmp.path()));
+    const int rc = run({"--export", "--template", t, "--period", "2w", "--out", tmp.filePath("o.xls")});
+    qputenv("PATH", path);
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(
+        err.startsWith(QStringLiteral("Beim Öffnen der Excel-Vorlage trat der folgende Fehler auf: ")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("soffice"))) << err.toStdString();
+}
+
+} // namespace
