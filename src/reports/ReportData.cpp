@@ -171,15 +171,7 @@ void ReportHost::tagFuerDruckLaden()
 
 QString ReportHost::exportDecimal(const QString &text) const
 {
-    const QString &dc = m_k.decimalChar;
-    if (dc != QLatin1String(",") && dc != QLatin1String("."))
-        return text;
-    QString t = text;
-    if (t.contains(QLatin1Char('.')))
-        t.replace(QLatin1Char('.'), dc);
-    else
-        t.replace(QLatin1Char(','), dc);
-    return t;
+    return ApplyDecimalChar(text, m_k.decimalChar);
 }
 
 QString ReportHost::numeric(const QString &cell) const
