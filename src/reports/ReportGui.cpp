@@ -2,6 +2,7 @@
 
 #include "evaluation/StatisticsPage.h"
 #include "evaluation/StatisticsProfile.h"
+#include "evaluation/StatisticsRun.h"
 #include "languages/mLanguageText.h"
 #include "reports/OrvWorkbook.h"
 #include "reports/ReportPictures.h"
@@ -130,8 +131,12 @@ void ReportGui::run(ReportArt art)
 
     const PageState state(m_page);
     const QString dir = Paths::DataDirectory();
-    ReportKontext k = Report::KontextLesen(dir, StatProfilLesen(dir), m_page->letzteEingabe(),
-                                           m_page->ergebnis(), Clock::today());
+    // The figures of the table view for the page's period and slot, whatever the page shows.
+    Statistikergebnis figures;
+    StatistikDaten data;
+    StatistikMitTabellenwerten(m_page->letzteEingabe(), dir, figures, data);
+    ReportKontext k =
+        Report::KontextLesen(dir, StatProfilLesen(dir), m_page->letzteEingabe(), figures, Clock::today());
     k.vonText = m_page->vonText();
     k.bisText = m_page->bisText();
     cOrvParser parser;
