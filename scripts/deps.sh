@@ -6,7 +6,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
       libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
       clang-format qt6-svg-dev mdbtools-dev
-      xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils)
+      xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
+      libreoffice-calc-nogui python3-uno)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

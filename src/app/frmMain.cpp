@@ -14,6 +14,7 @@
 #include "languages/mLanguageText.h"
 #include "online/OnlineGui.h"
 #include "profile/ProfilePage.h"
+#include "reports/ReportGui.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "store/StartUp.h"
@@ -212,6 +213,7 @@ void frmMain::buildPages()
     m_profile = new ProfilePage(this);
     m_daySheet = new DaySheetPage(this);
     m_statistics = new StatisticsPage(this);
+    ReportGui::Attach(m_statistics);
     m_diagnose = new DiagnosisPage(this);
     m_settings = new SettingsPage(this);
     m_about = new AboutPage(this);

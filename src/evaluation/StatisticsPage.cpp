@@ -12,6 +12,7 @@
 #include "store/Settings.h"
 #include "ui/MessageBox.h"
 #include "ui/OrvDate.h"
+#include "ui/OrvProgressBar.h"
 #include "ui/Shell.h"
 
 #include <QApplication>
@@ -351,6 +352,23 @@ void StatisticsPage::buildUi()
     left->addWidget(m_cmdAktualisieren);
     connect(m_cmdAktualisieren, &QPushButton::clicked, this, &StatisticsPage::refresh);
     left->addStretch();
+    // Print and export: the report code attaches to these buttons from outside.
+    m_cmdDrucken = new QPushButton(this);
+    m_cmdDrucken->setObjectName(QStringLiteral("cmdDrucken"));
+    left->addWidget(m_cmdDrucken);
+    m_cmdExportieren = new QPushButton(this);
+    m_cmdExportieren->setObjectName(QStringLiteral("cmdExportieren"));
+    left->addWidget(m_cmdExportieren);
+    m_lblExcelMakro = new QLabel(this);
+    m_lblExcelMakro->setObjectName(QStringLiteral("lblExcelMakro"));
+    m_lblExcelMakro->setWordWrap(true);
+    m_lblExcelMakro->hide();
+    left->addWidget(m_lblExcelMakro);
+    m_pbarMain = new OrvProgressBar(this);
+    m_pbarMain->setObjectName(QStringLiteral("pbarMain"));
+    m_pbarMain->setFixedHeight(16);
+    m_pbarMain->hide();
+    left->addWidget(m_pbarMain);
 
     // Right: the picture, the caption line below it and the chart buttons.
     auto *right = new QVBoxLayout(frame);
@@ -401,6 +419,21 @@ void StatisticsPage::buildUi()
     main->addWidget(frame, 1);
 }
 
+QString StatisticsPage::vonText() const
+{
+    return m_von->text();
+}
+
+QString StatisticsPage::bisText() const
+{
+    return m_bis->text();
+}
+
+bool StatisticsPage::interpolate() const
+{
+    return m_chkHbA1c->isChecked();
+}
+
 void StatisticsPage::applyTexts()
 {
     m_lblVon->setText(GetLanguageText(512));
@@ -412,6 +445,8 @@ void StatisticsPage::applyTexts()
         m_slots[i]->setText(GetLanguageText(513 + i));
     m_chkHbA1c->setText(GetLanguageText(68));
     m_cmdAktualisieren->setText(GetLanguageText(69));
+    m_cmdDrucken->setText(GetLanguageText(503));
+    m_cmdExportieren->setText(GetLanguageText(504));
     for (int i = 0; i < 6; ++i) {
         const QString t =
             i < 4 ? GetLanguageText(119 + i) : GetLanguageText(KonsensText::Zielbereiche + i - 4);

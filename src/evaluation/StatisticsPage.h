@@ -13,6 +13,7 @@
 #include <memory>
 
 class OrvDate;
+class OrvProgressBar;
 class frmZoom;
 class QCheckBox;
 class QGroupBox;
@@ -100,6 +101,16 @@ class StatisticsPage : public QWidget
     StatZeitraum zeitraum() const;
     int slotIndex() const;
 
+    // Print and export (their handling lives with the reports).
+    QPushButton *cmdDrucken() const { return m_cmdDrucken; }
+    QPushButton *cmdExportieren() const { return m_cmdExportieren; }
+    OrvProgressBar *pbarMain() const { return m_pbarMain; }
+    QLabel *lblExcelMakro() const { return m_lblExcelMakro; }
+    // The date fields' texts and the page's choices, for reports.
+    QString vonText() const;
+    QString bisText() const;
+    bool interpolate() const;
+
   signals:
     // After every run on the page's picture.
     void statisticsUpdated();
@@ -158,4 +169,8 @@ class StatisticsPage : public QWidget
     QPointer<frmZoom> m_zoom;
     StatPictureWidget *m_picture = nullptr;
     QLabel *m_lblAbschnitt = nullptr;
+    QPushButton *m_cmdDrucken = nullptr;
+    QPushButton *m_cmdExportieren = nullptr;
+    OrvProgressBar *m_pbarMain = nullptr;
+    QLabel *m_lblExcelMakro = nullptr;
 };

@@ -471,7 +471,11 @@ QString FormatNumberGrouped(double value, int decimals)
 
 QString ApplyDecimalChar(const QString &text)
 {
-    const QString dc = ValueSettings().decimalChar;
+    return ApplyDecimalChar(text, ValueSettings().decimalChar);
+}
+
+QString ApplyDecimalChar(const QString &text, const QString &dc)
+{
     if (dc != QLatin1String(",") && dc != QLatin1String("."))
         return text;
     QString t = text;

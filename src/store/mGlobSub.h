@@ -40,6 +40,8 @@ QString StampToShortDate(const QString &stamp);
 QString ShortDateText(const QDate &date);
 QString FormatNumberGrouped(double value, int decimals);
 QString ApplyDecimalChar(const QString &text);
+// The same with a given decimal character ("," or "."; anything else leaves the text).
+QString ApplyDecimalChar(const QString &text, const QString &decimalChar);
 QStringList SplitFields(const QString &text, const QString &separator = QStringLiteral("#"));
 
 // Weekday and month names (texts 701-707, 801-812) come from the language module once it is up;

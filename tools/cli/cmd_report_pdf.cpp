@@ -63,11 +63,3 @@ int RunReportPdf(CliContext &ctx)
     ctx.out = QStringLiteral("%1: %2 %3\n").arg(out).arg(pages).arg(pages == 1 ? "page" : "pages");
     return 0;
 }
-
-namespace
-{
-const CliCommand
-    reportCommand("report",
-                  "report --pdf --out FILE (--period 2w|4w|6w|2m|3m|all | --from YYYY-MM-DD --to YYYY-MM-DD)",
-                  RunReportPdf);
-} // namespace
