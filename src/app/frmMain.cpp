@@ -6,6 +6,7 @@
 #include "daysheet/DaySheetPage.h"
 #include "evaluation/DiagnosisPage.h"
 #include "evaluation/StatisticsPage.h"
+#include "imports/Diabass.h"
 #include "imports/ImportGui.h"
 #include "imports/MeterGui.h"
 #include "languages/LanguageGui.h"
@@ -15,6 +16,7 @@
 #include "online/OnlineGui.h"
 #include "profile/ProfilePage.h"
 #include "reports/ReportGui.h"
+#include "reports/ReportRun.h"
 #include "store/Clock.h"
 #include "store/Settings.h"
 #include "store/StartUp.h"
@@ -214,6 +216,12 @@ void frmMain::buildPages()
     m_daySheet = new DaySheetPage(this);
     m_statistics = new StatisticsPage(this);
     ReportGui::Attach(m_statistics);
+    // An export template named "Diabass" writes the DIABASS exchange file instead.
+    Report::SetDiabassExport([](const QString &, const QDate &from, const QDate &to, int slotIndex) {
+        const DiabassExportResult r =
+            ExportToDiabass(DiabassExportRequestFor(Paths::DataDirectory(), from, to, slotIndex));
+        return Report::DiabassMeldung{r.message, r.warning};
+    });
     m_diagnose = new DiagnosisPage(this);
     m_settings = new SettingsPage(this);
     m_about = new AboutPage(this);

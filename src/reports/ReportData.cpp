@@ -68,7 +68,7 @@ bool ReportBildLesen(const QString &text, ReportBild &out)
     if (upper.size() < 28 || !asciiDigit(upper.at(13)) || !asciiDigit(upper.at(18)))
         return false;
     b.chart = upper.at(13).digitValue();
-    if (b.chart > 4)
+    if (b.chart > 6) // 5: time in ranges, 6: AGP
         return false;
     b.slot = std::min(upper.at(18).digitValue(), 7);
     if (!sizeAt(upper, 20, b.width) || !sizeAt(upper, 24, b.height))
@@ -303,6 +303,26 @@ QString ReportHost::general(const QString &u, const QString &raw) const
         return perDay(r.StatSummeBolus + r.StatSummeBolus2);
     if (is("[STAT_DS_BASAL_TOTAL]", "[STAT_AVG_BASAL_TOTAL]"))
         return perDay(r.StatSummeBasal + r.StatSummeBasal2);
+    // Consensus figures as the statistics page shows them; "./." without counted readings.
+    const auto shown = [](const std::optional<double> &v) {
+        return v ? NumberText(*v) : QStringLiteral("./.");
+    };
+    if (is("[STAT_TIR_VERY_LOW]", "[STAT_ZB_SEHR_NIEDRIG]"))
+        return shown(r.StatTirVeryLow);
+    if (is("[STAT_TIR_LOW]", "[STAT_ZB_NIEDRIG]"))
+        return shown(r.StatTirLow);
+    if (is("[STAT_TIR_IN_RANGE]", "[STAT_ZB_IM_ZIEL]"))
+        return shown(r.StatTirInRange);
+    if (is("[STAT_TIR_HIGH]", "[STAT_ZB_HOCH]"))
+        return shown(r.StatTirHigh);
+    if (is("[STAT_TIR_VERY_HIGH]", "[STAT_ZB_SEHR_HOCH]"))
+        return shown(r.StatTirVeryHigh);
+    if (is("[STAT_GMI]", "[STAT_GMI_PROZENT]"))
+        return shown(r.StatGmi);
+    if (is("[STAT_CV]", "[STAT_VARIATIONSKOEFFIZIENT]"))
+        return shown(r.StatCv);
+    if (is("[STAT_READINGS_PER_DAY]", "[STAT_MESSUNGEN_PRO_TAG]"))
+        return shown(r.StatReadingsPerDay);
     if (is("[TARGET_MIN]"))
         return pr.targetMin;
     if (is("[TARGET_MAX]"))

@@ -114,11 +114,21 @@ void ReportGui::run(ReportArt art)
         return;
     if (art == ReportArt::Export && Report::IstDiabass(templ)) {
         const Report::DiabassExport &handler = Report::DiabassExportHandler();
-        const QString error =
-            handler ? handler(templ)
-                    : QStringLiteral("Der DIABASS-Export ist in dieser Version nicht verfügbar.");
-        if (!error.isEmpty())
-            MessageBox::information(m_page, error);
+        if (!handler) {
+            MessageBox::information(
+                m_page, QStringLiteral("Der DIABASS-Export ist in dieser Version nicht verfügbar."));
+            return;
+        }
+        const StatistikEingabe &e = m_page->letzteEingabe();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const Report::DiabassMeldung m = handler(templ, e.start, e.end, e.slotIndex);
+        QGuiApplication::restoreOverrideCursor();
+        if (m.text.isEmpty())
+            return;
+        if (m.warning)
+            MessageBox::warning(m_page, m.text);
+        else
+            MessageBox::information(m_page, m.text);
         return;
     }
     const QString ext = Report::Endung(templ);

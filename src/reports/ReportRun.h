@@ -38,9 +38,14 @@ ReportKontext KontextLesen(const QString &dataDirectory, const StatProfil &profi
                            const StatistikEingabe &eingabe, const Statistikergebnis &ergebnis,
                            const QDate &heute);
 
-// Where the DIABASS export hooks in (registered by the imports once it exists). It gets the
-// template path and returns an error text, empty on success.
-using DiabassExport = std::function<QString(const QString &templatePath)>;
+// Where the DIABASS export hooks in (the application registers the imports' export). It gets
+// the template path and the page's period and time slot, and returns the message to show.
+struct DiabassMeldung {
+    QString text; // empty: nothing to show
+    bool warning = false;
+};
+using DiabassExport = std::function<DiabassMeldung(const QString &templatePath, const QDate &from,
+                                                   const QDate &to, int slotIndex)>;
 void SetDiabassExport(DiabassExport handler);
 const DiabassExport &DiabassExportHandler();
 } // namespace Report

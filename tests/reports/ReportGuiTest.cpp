@@ -125,15 +125,23 @@ TEST_F(ReportGuiTest, FailuresAreShownAndThePageIsPutBack)
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_TRUE(messages.shown().first().contains(QStringLiteral("DIABASS")));
     QString handed;
-    Report::SetDiabassExport([&handed](const QString &path) {
+    QDate handedFrom, handedTo;
+    Report::SetDiabassExport([&](const QString &path, const QDate &from, const QDate &to, int) {
         handed = path;
-        return QString();
+        handedFrom = from;
+        handedTo = to;
+        return Report::DiabassMeldung{QStringLiteral("Diabass-Export abgeschlossen."), false};
     });
     messages.clearShown();
     messages.path(diabass);
     page->cmdExportieren()->click();
     EXPECT_EQ(handed, diabass);
-    EXPECT_TRUE(messages.shown().isEmpty());
+    EXPECT_EQ(handedFrom, page->letzteEingabe().start);
+    EXPECT_EQ(handedTo, page->letzteEingabe().end);
+    EXPECT_TRUE(handedFrom.isValid());
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().first(), QStringLiteral("Diabass-Export abgeschlossen."));
+    messages.clearShown();
 
     // A spreadsheet template that cannot be filled: the parser's message, nothing opened.
     cOrvWorkbookProcess broken([] {

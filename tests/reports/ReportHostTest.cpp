@@ -89,6 +89,17 @@ TEST_F(ReportHostTest, StatisticsOfThePeriodAndOfAnEmptyOne)
                        "0||00:00-23:59|"));
 }
 
+TEST_F(ReportHostTest, ConsensusFiguresUnderBothNames)
+{
+    // 70 95 160 110 130 in range, 260 very high: 5/6 and 1/6; mean 137,5 gives GMI 6,6; SD 67,36.
+    const QString templ = QStringLiteral(
+        "[STAT_TIR_VERY_LOW]|[STAT_ZB_NIEDRIG]|[STAT_TIR_IN_RANGE]|[STAT_ZB_HOCH]|[STAT_TIR_VERY_HIGH]|"
+        "[STAT_GMI]|[STAT_VARIATIONSKOEFFIZIENT]|[STAT_READINGS_PER_DAY]");
+    EXPECT_EQ(fill(templ), QStringLiteral("0|0|83,3|0|16,7|6,6|49|0,4"));
+    EXPECT_EQ(fill(templ, cOrvParser::Standard, QDate(2004, 3, 1), QDate(2004, 3, 10)),
+              QStringLiteral("./.|./.|./.|./.|./.|./.|./.|./."));
+}
+
 TEST_F(ReportHostTest, PumpListWalksTheListedProfiles)
 {
     const QString templ =
@@ -149,6 +160,9 @@ TEST(ReportBildTest, PictureTextsDecodeByPosition)
         {"[graphic_type3_sel7_4a0_300]", false},
         {"[graphic_type3]", false},
         {"[GRAPHIC_BASALPROFILE_300_150]", false},
+        {"[graphic_type5_sel7_400_300_border1]", true, false, 5, 7, 400, 300, 1, 0},
+        {"[graphic_type6_sel0_600_300]", true, false, 6, 0, 600, 300, 0, 0},
+        {"[graphic_type7_sel7_400_300]", false},
         {"[graphic_type9_sel7_400_300]", false},
     };
     for (const auto &c : cases) {

@@ -41,7 +41,7 @@ TEST_F(CliReportPdfTest, BadUseAndTheWrittenFile)
         int rc;
         const char *err;
     } cases[] = {
-        {"report --out " + pdf + " --period 2w", 2, "report needs --pdf"},
+        {"report --out " + pdf + " --period 2w", 2, "report needs --print, --export or --pdf"},
         {"report --pdf --period 2w", 2, "report --pdf needs --out FILE"},
         {"report --pdf --out " + pdf, 2, "report --pdf needs either --period or --from and --to"},
         {"report --pdf --out " + pdf + " --period 5y", 2, "--period must be one of 2w, 4w, 6w, 2m, 3m, all"},

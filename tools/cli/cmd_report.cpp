@@ -38,7 +38,7 @@ int parseOptions(CliContext &ctx, ReportOptions &o)
     const bool print = CliTakeFlag(args, QStringLiteral("--print"));
     const bool exp = CliTakeFlag(args, QStringLiteral("--export"));
     if (print == exp) {
-        ctx.error = QStringLiteral("report needs either --print or --export");
+        ctx.error = QStringLiteral("report needs --print, --export or --pdf");
         return 2;
     }
     o.mode = print ? Mode::Print : Mode::Export;
