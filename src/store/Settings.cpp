@@ -52,7 +52,8 @@ QString Paths::ProgramFolder()
 
 void Paths::SetProgramFolder(const QString &folder)
 {
-    g_programFolder = withSlash(QDir(folder).absolutePath());
+    // An empty folder is resolved again on next use.
+    g_programFolder = folder.isEmpty() ? QString() : withSlash(QDir(folder).absolutePath());
     g_dataRoot.clear();
     g_dataDirectory.clear();
     ResetSettingsStore();
@@ -173,8 +174,10 @@ QString Paths::SharedFile(const QString &relative)
 cIniFile &SettingsStore()
 {
     if (!g_settings) {
+        // Resolving the program folder resets the store, so the path comes first.
+        const QString path = Paths::ProgramFolder() + QStringLiteral("Glykodo.ini");
         g_settings = std::make_unique<cIniFile>();
-        g_settings->setIniFile(Paths::ProgramFolder() + QStringLiteral("Glykodo.ini"));
+        g_settings->setIniFile(path);
     }
     return *g_settings;
 }

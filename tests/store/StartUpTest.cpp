@@ -100,3 +100,24 @@ TEST(StartUp, PatientsAndWriteCheck)
     EXPECT_EQ(Paths::DataDirectory(), Paths::GetDataRoot() + "Anna/");
     Settings().multiPatient = false;
 }
+
+TEST(StartUp, FirstSettingReadResolvesTheProgramFolder)
+{
+    // The first read of a setting may be what resolves the program folder (GLYKODO_HOME here).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile ini(dir.filePath(QStringLiteral("Glykodo.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Allgemein]\r\nSprache=EN\r\n");
+    ini.close();
+    const QByteArray old = qgetenv("GLYKODO_HOME");
+    qputenv("GLYKODO_HOME", dir.path().toLocal8Bit());
+    Paths::SetProgramFolder(QString());
+    EXPECT_EQ(ReadSetting(QString(), QStringLiteral("Allgemein"), QStringLiteral("Sprache")),
+              QStringLiteral("EN"));
+    EXPECT_EQ(Paths::ProgramFolder(), QDir(dir.path()).absolutePath() + QLatin1Char('/'));
+    if (old.isEmpty())
+        qunsetenv("GLYKODO_HOME");
+    else
+        qputenv("GLYKODO_HOME", old);
+}
