@@ -212,7 +212,8 @@ struct ListenZeile {
     int height = 0;           // pixels
 };
 
-const int kColX[] = {0, 95, 125, 160, 225, 265, 305, 350, 400};
+// Left edges of the day list's columns; the mean column leaves room for its bold heading ("Mittelwert").
+const int kColX[] = {0, 95, 125, 160, 240, 280, 320, 365, 415};
 
 QList<ListenZeile> listenZeilen(const Bericht &b, Canvas &measure)
 {
