@@ -99,6 +99,7 @@ void ReportHost::start()
     m_ns = 0;
     m_column = -1;
     m_tag = Tag();
+    m_loadedSheet = -1;
     m_bilder.clear();
     m_firstBasalText.clear();
     m_profileIndex = 0;
@@ -161,12 +162,17 @@ void ReportHost::advance()
 void ReportHost::tagFuerDruckLaden()
 {
     while (!pastEnd()) {
-        readSheet(m_cursor, m_sheet, m_tag, m_ns);
+        if (m_loadedSheet != m_sheet || m_loadedDate != m_cursor) {
+            readSheet(m_cursor, m_sheet, m_tag, m_ns);
+            m_loadedDate = m_cursor;
+            m_loadedSheet = m_sheet;
+        }
         if (!m_tag.leer)
             return;
         advance();
     }
     m_tag = Tag();
+    m_loadedSheet = -1;
 }
 
 QString ReportHost::exportDecimal(const QString &text) const

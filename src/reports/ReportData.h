@@ -100,7 +100,9 @@ class ReportHost : public cIOrvParserEvents
     int m_sheet = 0;
     int m_ns = 0;
     Tag m_tag;
-    bool m_preloaded = false; // REMARK loaded the next sheet already
+    // The sheet m_tag holds (REMARK loads it ahead; the next record must not read it again).
+    QDate m_loadedDate;
+    int m_loadedSheet = -1;
     int m_column = -1;
 
     // The month being walked (one parse per file and report).

@@ -17,8 +17,6 @@
 namespace
 {
 
-const QString kHash = QStringLiteral("#");
-
 // Keeps a trailing hypoglycaemia mark ("-" or "--") of a glucose cell.
 QString hypoMark(const QString &cell)
 {
@@ -127,10 +125,22 @@ QString SheetBaseKey(int day, int sheet)
 
 DayRow SplitRow(const QString &value)
 {
+    // Cells end in "#"; the last one's mark is optional. Cut in place: bulk readers split
+    // every row of every day.
     DayRow row;
-    const QStringList f = SplitFields(value, kHash);
-    for (int i = 0; i < kColumns && i < f.size(); ++i)
-        row[i] = f[i];
+    QStringView v(value);
+    if (v.endsWith(QLatin1Char('#')))
+        v.chop(1);
+    if (value.isEmpty())
+        return row;
+    qsizetype start = 0;
+    for (int i = 0; i < kColumns; ++i) {
+        const qsizetype mark = v.indexOf(QLatin1Char('#'), start);
+        row[i] = v.mid(start, (mark < 0 ? v.size() : mark) - start).toString();
+        if (mark < 0)
+            break;
+        start = mark + 1;
+    }
     return row;
 }
 
@@ -209,7 +219,10 @@ bool MonthFileReader::open(const QString &path, const QString &section)
     // The store reads desktop and handheld files alike, each section whole.
     cIniFile store(path);
     m_handheld = store.IsUnicode();
-    for (const QString &k : store.Keys(section)) {
+    const QStringList keys = store.Keys(section);
+    m_values.reserve(keys.size());
+    m_keys.reserve(keys.size());
+    for (const QString &k : keys) {
         const QString lower = k.toLower();
         if (m_values.contains(lower))
             continue;
@@ -223,45 +236,151 @@ DayRecord ReadDayRecord(const MonthFileReader &r, int day)
 {
     DayRecord rec;
     rec.day = day;
+    // Keys spelled in lower case already (day and sheet numbers are digits), so no lookup
+    // has to fold them.
     const QString d = QString::number(day);
-    rec.extraSheets = ExtraSheetsOf(r.value(d + QStringLiteral("-NS")), r.keys(), day);
-    rec.weight = r.value(d + QStringLiteral("-Gew"));
+    rec.extraSheets = ExtraSheetsOf(r.lowerValue(d + QStringLiteral("-ns")), r.keys(), day);
+    rec.weight = r.lowerValue(d + QStringLiteral("-gew"));
     rec.sheets.resize(rec.extraSheets + 1);
     for (int s = 0; s <= rec.extraSheets; ++s) {
         const QString base = SheetBaseKey(day, s);
         SheetRecord &sh = rec.sheets[s];
-        sh.rows[RowTimes] = SplitRow(r.value(base + QStringLiteral("-Zeiten")));
-        sh.rows[RowGlucose] = SplitRow(r.value(base));
-        sh.rows[RowAcetone] = SplitRow(r.value(base + QStringLiteral("-Aceton")));
-        sh.rows[RowBE] = SplitRow(r.value(base + QStringLiteral("-BE")));
-        sh.rows[RowBolus] = SplitRow(r.value(base + QStringLiteral("-Bolus")));
-        sh.rows[RowBasal] = SplitRow(r.value(base + QStringLiteral("-Basis")));
-        sh.rows[RowPressure] = SplitRow(r.value(base + QStringLiteral("-Blutdruck")));
-        sh.remark = MultiLineFromStore(r.value(base + QStringLiteral("-Bem")));
-        sh.lastUpd = r.value(base + QStringLiteral("-LastUpd"));
+        sh.rows[RowTimes] = SplitRow(r.lowerValue(base + QStringLiteral("-zeiten")));
+        sh.rows[RowGlucose] = SplitRow(r.lowerValue(base));
+        sh.rows[RowAcetone] = SplitRow(r.lowerValue(base + QStringLiteral("-aceton")));
+        sh.rows[RowBE] = SplitRow(r.lowerValue(base + QStringLiteral("-be")));
+        sh.rows[RowBolus] = SplitRow(r.lowerValue(base + QStringLiteral("-bolus")));
+        sh.rows[RowBasal] = SplitRow(r.lowerValue(base + QStringLiteral("-basis")));
+        sh.rows[RowPressure] = SplitRow(r.lowerValue(base + QStringLiteral("-blutdruck")));
+        sh.remark = MultiLineFromStore(r.lowerValue(base + QStringLiteral("-bem")));
+        sh.lastUpd = r.lowerValue(base + QStringLiteral("-lastupd"));
     }
     return rec;
 }
 
+namespace
+{
+
+// What ReadDayRecord looks up, by the key's suffix after the day or sheet number.
+enum BulkField {
+    BulkGlucose,
+    BulkTimes,
+    BulkAcetone,
+    BulkBE,
+    BulkBolus,
+    BulkBasal,
+    BulkPressure,
+    BulkRemark,
+    BulkLastUpd,
+    BulkSheets,
+    BulkWeight,
+    BulkFields
+};
+
+int bulkSuffix(QStringView suffix, bool daySuffix)
+{
+    static const struct {
+        const char *name;
+        int field;
+        bool ofDay;
+    } names[] = {{"zeiten", BulkTimes, false}, {"aceton", BulkAcetone, false},
+                 {"be", BulkBE, false},        {"bolus", BulkBolus, false},
+                 {"basis", BulkBasal, false},  {"blutdruck", BulkPressure, false},
+                 {"bem", BulkRemark, false},   {"lastupd", BulkLastUpd, false},
+                 {"ns", BulkSheets, true},     {"gew", BulkWeight, true}};
+    for (const auto &n : names)
+        if ((!n.ofDay || daySuffix) && suffix.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+            return n.field;
+    return -1;
+}
+
+// A number as QString::number writes it (no sign, no leading zero), or -1.
+int plainNumber(QStringView digits)
+{
+    if (digits.isEmpty() || digits.size() > 3 || digits[0] == QLatin1Char('0'))
+        return -1;
+    int v = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+// One pass over the section's keys, each placed by its day, sheet and field: the same values
+// ReadDayRecord finds through its lookups (first of case-variant keys wins), without a
+// string table per month.
 QVector<DayRecord> ReadMonthDays(const QString &path, int month)
 {
     QVector<DayRecord> days;
-    MonthFileReader r;
-    if (!r.open(path, QString::number(month)))
+    if (!QFileInfo(path).isFile())
         return days;
-    // Which days have keys at all: the leading number of each key.
+    cIniFile store(path);
+    const QString section = QString::number(month);
+    const QStringList keys = store.Keys(section);
+    QHash<int, QString> values;
+    values.reserve(keys.size());
     bool present[32] = {};
-    for (const QString &k : r.keys()) {
+    for (const QString &k : keys) {
+        // Which days have keys at all: the leading number of each key.
         qsizetype n = 0;
         while (n < k.size() && k[n].isDigit() && n < 3)
             ++n;
-        const int day = n ? QStringView(k).left(n).toInt() : 0;
-        if (day >= 1 && day <= 31 && (n == k.size() || k[n] == QLatin1Char('-')))
-            present[day] = true;
+        const int leading = n ? QStringView(k).left(n).toInt() : 0;
+        if (leading >= 1 && leading <= 31 && (n == k.size() || k[n] == QLatin1Char('-')))
+            present[leading] = true;
+        // Where ReadDayRecord would look it up: "D", "D-Suffix", "D-S", "D-S-Suffix".
+        const QStringView key(k);
+        const qsizetype dash = key.indexOf(QLatin1Char('-'));
+        const int day = plainNumber(dash < 0 ? key : key.left(dash));
+        if (day < 1 || day > 31)
+            continue;
+        int sheet = 0, field = BulkGlucose;
+        if (dash >= 0) {
+            const QStringView rest = key.mid(dash + 1);
+            const qsizetype dash2 = rest.indexOf(QLatin1Char('-'));
+            const int s = plainNumber(dash2 < 0 ? rest : rest.left(dash2));
+            if (s >= 1) {
+                sheet = s;
+                field = dash2 < 0 ? BulkGlucose : bulkSuffix(rest.mid(dash2 + 1), false);
+            } else {
+                field = bulkSuffix(rest, true);
+            }
+        }
+        if (field < 0 || sheet > kMaxExtraSheets)
+            continue;
+        const int code = (day * (kMaxExtraSheets + 1) + sheet) * BulkFields + field;
+        if (!values.contains(code))
+            values.insert(code, store.Load(section, k));
     }
-    for (int day = 1; day <= 31; ++day)
-        if (present[day])
-            days.append(ReadDayRecord(r, day));
+    auto value = [&values](int day, int sheet, int field) {
+        return values.value((day * (kMaxExtraSheets + 1) + sheet) * BulkFields + field);
+    };
+    for (int day = 1; day <= 31; ++day) {
+        if (!present[day])
+            continue;
+        DayRecord rec;
+        rec.day = day;
+        rec.extraSheets = ExtraSheetsOf(value(day, 0, BulkSheets), keys, day);
+        rec.weight = value(day, 0, BulkWeight);
+        rec.sheets.resize(rec.extraSheets + 1);
+        for (int s = 0; s <= rec.extraSheets; ++s) {
+            SheetRecord &sh = rec.sheets[s];
+            sh.rows[RowTimes] = SplitRow(value(day, s, BulkTimes));
+            sh.rows[RowGlucose] = SplitRow(value(day, s, BulkGlucose));
+            sh.rows[RowAcetone] = SplitRow(value(day, s, BulkAcetone));
+            sh.rows[RowBE] = SplitRow(value(day, s, BulkBE));
+            sh.rows[RowBolus] = SplitRow(value(day, s, BulkBolus));
+            sh.rows[RowBasal] = SplitRow(value(day, s, BulkBasal));
+            sh.rows[RowPressure] = SplitRow(value(day, s, BulkPressure));
+            sh.remark = MultiLineFromStore(value(day, s, BulkRemark));
+            sh.lastUpd = value(day, s, BulkLastUpd);
+        }
+        days.append(rec);
+    }
     return days;
 }
 

@@ -58,6 +58,8 @@ class MonthFileReader
     // False when the file does not exist (reads then give empty values).
     bool open(const QString &path, const QString &section);
     QString value(const QString &key) const { return m_values.value(key.toLower()); }
+    // The same for a key already in lower case.
+    QString lowerValue(const QString &lowerKey) const { return m_values.value(lowerKey); }
     const QStringList &keys() const { return m_keys; }
     bool isHandheld() const { return m_handheld; }
 

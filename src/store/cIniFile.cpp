@@ -730,7 +730,7 @@ void editDesktopLines(QStringList &lines, const QString &section, const QString 
     }
     const QString newLine = key + QLatin1Char('=') + value;
     if (secLine < 0) {
-        while (!lines.isEmpty() && lines.back().trimmed().isEmpty())
+        while (!lines.isEmpty() && QStringView(lines.back()).trimmed().isEmpty())
             lines.removeLast();
         if (!lines.isEmpty())
             lines << QString();
@@ -744,7 +744,7 @@ void editDesktopLines(QStringList &lines, const QString &section, const QString 
         if (isHeader(lines[i], &name))
             break;
         const QString &l = lines[i];
-        if (l.trimmed().isEmpty())
+        if (QStringView(l).trimmed().isEmpty())
             continue;
         lastContent = i;
         qsizetype eq = l.indexOf(QLatin1Char('='));

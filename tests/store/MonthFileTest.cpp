@@ -302,3 +302,35 @@ TEST_F(MonthFileTest, BulkReaderReturnsEveryDayWithItsSheets)
     EXPECT_EQ(days[2].day, 31);
     EXPECT_TRUE(ReadMonthDays(2004, 6, Paths::DataDirectory()).isEmpty());
 }
+
+TEST_F(MonthFileTest, BulkReaderAgreesWithTheDayReaderOnAwkwardKeys)
+{
+    // Case variants (the first wins), numbers with leading zeros, sheet 0 spelled out, a sheet
+    // count on a sheet, a damaged count, keys of no day and a row without its last mark.
+    writeBytes(april(), crlf(QStringLiteral("[4]\n3=100#110\n3-zeiten=07:00#\n3-ZEITEN=08:00#\n03-BE=9#\n"
+                                            "3-0-Bolus=7#\n3-Bolus=4+2#\n3-NS=2\n3-2=5,6#-#\n3-2-NS=9\n"
+                                            "3-2-bem=x||y\n3-2-LastUpd=t\n7-NS=500\n7-4-Basis=12*#\n"
+                                            "x-Bem=no day\n32=1#\n10-Blutdruck=140/#\n10-gew=70,5\n")));
+    const QVector<DayRecord> bulk = ReadMonthDays(april(), 4);
+    const MonthFileReader reader(april(), QStringLiteral("4"));
+    ASSERT_EQ(bulk.size(), 3);
+    for (const DayRecord &b : bulk) {
+        SCOPED_TRACE(b.day);
+        const DayRecord d = ReadDayRecord(reader, b.day);
+        EXPECT_EQ(b.extraSheets, d.extraSheets);
+        EXPECT_EQ(b.weight, d.weight);
+        ASSERT_EQ(b.sheets.size(), d.sheets.size());
+        for (qsizetype s = 0; s < b.sheets.size(); ++s) {
+            EXPECT_EQ(b.sheets[s].rows, d.sheets[s].rows) << "sheet " << s;
+            EXPECT_EQ(b.sheets[s].remark, d.sheets[s].remark);
+            EXPECT_EQ(b.sheets[s].lastUpd, d.sheets[s].lastUpd);
+        }
+    }
+    EXPECT_EQ(bulk[0].sheets[0].rows[RowTimes][0], QStringLiteral("07:00"));
+    EXPECT_EQ(bulk[0].sheets[0].rows[RowBolus][0], QStringLiteral("4+2"));
+    EXPECT_TRUE(bulk[0].sheets[0].rows[RowBE][0].isEmpty());
+    EXPECT_EQ(bulk[0].sheets[2].rows[RowGlucose][1], QStringLiteral("-"));
+    EXPECT_EQ(bulk[0].sheets[2].remark, QStringLiteral("x\ny"));
+    EXPECT_EQ(bulk[1].sheets[4].rows[RowBasal][0], QStringLiteral("12*"));
+    EXPECT_EQ(bulk[2].weight, QStringLiteral("70,5"));
+}
