@@ -24,16 +24,17 @@ QString DeletionKey(const QDate &date, int sheet, int row, int column)
 }
 
 DeletionFile::DeletionFile(const QString &dataDirectory)
-    : m_path(folderWithSlash(dataDirectory) + QStringLiteral("GlykodoADel.dat"))
+    : m_path(folderWithSlash(dataDirectory) + QStringLiteral("GlykodoADel.dat")),
+      m_file(std::make_shared<cIniFile>(m_path))
 {
-    const MonthFileReader r(m_path, kSection);
-    for (const QString &k : r.keys())
-        m_values.insert(k.toLower(), r.value(k));
 }
 
 bool DeletionFile::has(const QString &key) const
 {
-    return !m_values.value(key.toLower()).isEmpty();
+    const auto changed = m_values.constFind(key.toLower());
+    if (changed != m_values.cend())
+        return !changed->isEmpty();
+    return !m_file->Load(kSection, key).isEmpty();
 }
 
 void DeletionFile::record(const QString &key, const QDateTime &when)

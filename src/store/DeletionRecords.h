@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <memory>
 
 inline constexpr int kRecordRowRemark = 8;
 inline constexpr int kRecordRowSheetCount = 9;
@@ -33,7 +34,10 @@ class DeletionFile
 
   private:
     QString m_path;
-    QHash<QString, QString> m_values;           // lower-case key -> value
+    // The file as read (looked up key by key: a long file is not tabled for a few lookups)
+    // and what this object changed since, by lower-case key.
+    std::shared_ptr<class cIniFile> m_file;
+    QHash<QString, QString> m_values;
     QVector<QPair<QString, QString>> m_pending; // in write order
 };
 

@@ -534,13 +534,13 @@ bool WriteKeysOnce(const QString &path, const QVector<SectionKeyWrite> &writes)
         if (!store.CommitBatch())
             return false;
     }
-    // Check every written value against a fresh read of the file.
-    for (auto s = finalValues.cbegin(); s != finalValues.cend(); ++s) {
-        const MonthFileReader check(path, s.key());
+    // Check every written value against a fresh read of the file (only the written keys are
+    // looked up: a long deletion file need not be tabled for a few records).
+    cIniFile check(path);
+    for (auto s = finalValues.cbegin(); s != finalValues.cend(); ++s)
         for (auto it = s->cbegin(); it != s->cend(); ++it)
-            if (check.value(it.key()) != it.value())
+            if (check.Load(s.key(), it.key()) != it.value())
                 return false;
-    }
     return true;
 }
 
