@@ -232,65 +232,59 @@ bool MonthFileReader::open(const QString &path, const QString &section)
     return true;
 }
 
-DayRecord ReadDayRecord(const MonthFileReader &r, int day)
+namespace
+{
+
+// The keys of a day, by their suffix after the day or sheet number ("5", "5-Zeiten", "5-2-BE",
+// "5-NS"); the last two belong to the day (sheet 0) only.
+enum DayField {
+    FieldGlucose,
+    FieldTimes,
+    FieldAcetone,
+    FieldBE,
+    FieldBolus,
+    FieldBasal,
+    FieldPressure,
+    FieldRemark,
+    FieldLastUpd,
+    FieldSheets,
+    FieldWeight,
+    DayFields
+};
+// Lower case, as the lookups compare.
+const char *const kFieldSuffix[DayFields] = {"",           "-zeiten", "-aceton",  "-be", "-bolus", "-basis",
+                                             "-blutdruck", "-bem",    "-lastupd", "-ns", "-gew"};
+
+// One day record from value(sheet, field); the one place that knows which key fills what.
+template <typename Lookup> DayRecord assembleDay(int day, const QStringList &keys, const Lookup &value)
 {
     DayRecord rec;
     rec.day = day;
-    // Keys spelled in lower case already (day and sheet numbers are digits), so no lookup
-    // has to fold them.
-    const QString d = QString::number(day);
-    rec.extraSheets = ExtraSheetsOf(r.lowerValue(d + QStringLiteral("-ns")), r.keys(), day);
-    rec.weight = r.lowerValue(d + QStringLiteral("-gew"));
+    rec.extraSheets = ExtraSheetsOf(value(0, FieldSheets), keys, day);
+    rec.weight = value(0, FieldWeight);
     rec.sheets.resize(rec.extraSheets + 1);
     for (int s = 0; s <= rec.extraSheets; ++s) {
-        const QString base = SheetBaseKey(day, s);
         SheetRecord &sh = rec.sheets[s];
-        sh.rows[RowTimes] = SplitRow(r.lowerValue(base + QStringLiteral("-zeiten")));
-        sh.rows[RowGlucose] = SplitRow(r.lowerValue(base));
-        sh.rows[RowAcetone] = SplitRow(r.lowerValue(base + QStringLiteral("-aceton")));
-        sh.rows[RowBE] = SplitRow(r.lowerValue(base + QStringLiteral("-be")));
-        sh.rows[RowBolus] = SplitRow(r.lowerValue(base + QStringLiteral("-bolus")));
-        sh.rows[RowBasal] = SplitRow(r.lowerValue(base + QStringLiteral("-basis")));
-        sh.rows[RowPressure] = SplitRow(r.lowerValue(base + QStringLiteral("-blutdruck")));
-        sh.remark = MultiLineFromStore(r.lowerValue(base + QStringLiteral("-bem")));
-        sh.lastUpd = r.lowerValue(base + QStringLiteral("-lastupd"));
+        sh.rows[RowTimes] = SplitRow(value(s, FieldTimes));
+        sh.rows[RowGlucose] = SplitRow(value(s, FieldGlucose));
+        sh.rows[RowAcetone] = SplitRow(value(s, FieldAcetone));
+        sh.rows[RowBE] = SplitRow(value(s, FieldBE));
+        sh.rows[RowBolus] = SplitRow(value(s, FieldBolus));
+        sh.rows[RowBasal] = SplitRow(value(s, FieldBasal));
+        sh.rows[RowPressure] = SplitRow(value(s, FieldPressure));
+        sh.remark = MultiLineFromStore(value(s, FieldRemark));
+        sh.lastUpd = value(s, FieldLastUpd);
     }
     return rec;
 }
 
-namespace
+// The field of a key's suffix (without its "-"), or -1.
+int fieldOfSuffix(QStringView suffix, bool ofDay)
 {
-
-// What ReadDayRecord looks up, by the key's suffix after the day or sheet number.
-enum BulkField {
-    BulkGlucose,
-    BulkTimes,
-    BulkAcetone,
-    BulkBE,
-    BulkBolus,
-    BulkBasal,
-    BulkPressure,
-    BulkRemark,
-    BulkLastUpd,
-    BulkSheets,
-    BulkWeight,
-    BulkFields
-};
-
-int bulkSuffix(QStringView suffix, bool daySuffix)
-{
-    static const struct {
-        const char *name;
-        int field;
-        bool ofDay;
-    } names[] = {{"zeiten", BulkTimes, false}, {"aceton", BulkAcetone, false},
-                 {"be", BulkBE, false},        {"bolus", BulkBolus, false},
-                 {"basis", BulkBasal, false},  {"blutdruck", BulkPressure, false},
-                 {"bem", BulkRemark, false},   {"lastupd", BulkLastUpd, false},
-                 {"ns", BulkSheets, true},     {"gew", BulkWeight, true}};
-    for (const auto &n : names)
-        if ((!n.ofDay || daySuffix) && suffix.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
-            return n.field;
+    for (int f = FieldTimes; f < DayFields; ++f)
+        if ((ofDay || f < FieldSheets) &&
+            suffix.compare(QLatin1String(kFieldSuffix[f] + 1), Qt::CaseInsensitive) == 0)
+            return f;
     return -1;
 }
 
@@ -309,6 +303,15 @@ int plainNumber(QStringView digits)
 }
 
 } // namespace
+
+DayRecord ReadDayRecord(const MonthFileReader &r, int day)
+{
+    // Keys spelled in lower case already (day and sheet numbers are digits), so no lookup
+    // has to fold them.
+    return assembleDay(day, r.keys(), [&r, day](int sheet, int field) {
+        return r.lowerValue(SheetBaseKey(day, sheet) + QLatin1String(kFieldSuffix[field]));
+    });
+}
 
 // One pass over the section's keys, each placed by its day, sheet and field: the same values
 // ReadDayRecord finds through its lookups (first of case-variant keys wins), without a
@@ -338,49 +341,29 @@ QVector<DayRecord> ReadMonthDays(const QString &path, int month)
         const int day = plainNumber(dash < 0 ? key : key.left(dash));
         if (day < 1 || day > 31)
             continue;
-        int sheet = 0, field = BulkGlucose;
+        int sheet = 0, field = FieldGlucose;
         if (dash >= 0) {
             const QStringView rest = key.mid(dash + 1);
             const qsizetype dash2 = rest.indexOf(QLatin1Char('-'));
             const int s = plainNumber(dash2 < 0 ? rest : rest.left(dash2));
             if (s >= 1) {
                 sheet = s;
-                field = dash2 < 0 ? BulkGlucose : bulkSuffix(rest.mid(dash2 + 1), false);
+                field = dash2 < 0 ? FieldGlucose : fieldOfSuffix(rest.mid(dash2 + 1), false);
             } else {
-                field = bulkSuffix(rest, true);
+                field = fieldOfSuffix(rest, true);
             }
         }
         if (field < 0 || sheet > kMaxExtraSheets)
             continue;
-        const int code = (day * (kMaxExtraSheets + 1) + sheet) * BulkFields + field;
+        const int code = (day * (kMaxExtraSheets + 1) + sheet) * DayFields + field;
         if (!values.contains(code))
             values.insert(code, store.Load(section, k));
     }
-    auto value = [&values](int day, int sheet, int field) {
-        return values.value((day * (kMaxExtraSheets + 1) + sheet) * BulkFields + field);
-    };
-    for (int day = 1; day <= 31; ++day) {
-        if (!present[day])
-            continue;
-        DayRecord rec;
-        rec.day = day;
-        rec.extraSheets = ExtraSheetsOf(value(day, 0, BulkSheets), keys, day);
-        rec.weight = value(day, 0, BulkWeight);
-        rec.sheets.resize(rec.extraSheets + 1);
-        for (int s = 0; s <= rec.extraSheets; ++s) {
-            SheetRecord &sh = rec.sheets[s];
-            sh.rows[RowTimes] = SplitRow(value(day, s, BulkTimes));
-            sh.rows[RowGlucose] = SplitRow(value(day, s, BulkGlucose));
-            sh.rows[RowAcetone] = SplitRow(value(day, s, BulkAcetone));
-            sh.rows[RowBE] = SplitRow(value(day, s, BulkBE));
-            sh.rows[RowBolus] = SplitRow(value(day, s, BulkBolus));
-            sh.rows[RowBasal] = SplitRow(value(day, s, BulkBasal));
-            sh.rows[RowPressure] = SplitRow(value(day, s, BulkPressure));
-            sh.remark = MultiLineFromStore(value(day, s, BulkRemark));
-            sh.lastUpd = value(day, s, BulkLastUpd);
-        }
-        days.append(rec);
-    }
+    for (int day = 1; day <= 31; ++day)
+        if (present[day])
+            days.append(assembleDay(day, keys, [&values, day](int sheet, int field) {
+                return values.value((day * (kMaxExtraSheets + 1) + sheet) * DayFields + field);
+            }));
     return days;
 }
 
